@@ -1,1 +1,425 @@
-// placeholder
+#include "curve/controls.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+
+#include "curve/app.h"
+#include "curve/form.h"
+#include "curve/icon.h"
+#include "curve/image_device.h"
+#include "curve/qt_convert.h"
+#include "curve/twips.h"
+
+namespace pendara::tk {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QRect PixelRect(const Geometry& g) {
+    const double tpp = TwipsPerPixel();
+    auto px = [tpp](double t) { return static_cast<int>(std::lround(t / tpp)); };
+    return QRect(px(g.left), px(g.top), px(g.width), px(g.height));
+}
+
+}  // namespace
+
+// ---- Control ----
+
+Control::Control(Form& form, Geometry geometry, Control* container)
+    : form_(form), container_(container), design_(geometry), geometry_(geometry) {
+    form.addControl(this);
+}
+
+Control::~Control() = default;
+
+void Control::created(QWidget* w) {
+    widget_ = w;
+    geometry_ = design_;
+    visible_ = designVisible_;
+    if (!w) return;
+    placeWidget();
+    w->setVisible(visible_);
+}
+
+void Control::destroyed() {
+    widget_ = nullptr;  // the window deletes its children
+}
+
+void Control::placeWidget() {
+    if (widget_) widget_->setGeometry(PixelRect(geometry_));
+}
+
+void Control::Move(double left, double top) {
+    geometry_.left = static_cast<int>(std::lround(left));
+    geometry_.top = static_cast<int>(std::lround(top));
+    placeWidget();
+}
+
+void Control::SetWidth(double width) {
+    geometry_.width = static_cast<int>(std::lround(std::max(0.0, width)));
+    placeWidget();
+}
+
+void Control::SetVisible(bool v) {
+    visible_ = v;
+    if (widget_) widget_->setVisible(v);
+}
+
+bool Control::HasFocus() const { return widget_ && QApplication::focusWidget() == widget_; }
+
+void Control::SetFocus() {
+    if (!widget_) return;
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- CommandButton ----
+
+CommandButton::CommandButton(Form& form, std::string caption, Geometry g, Control* container, Font font)
+    : Control(form, g, container), designCaption_(caption), caption_(std::move(caption)), font_(std::move(font)) {}
+
+QWidget* CommandButton::create(QWidget* parent) {
+    reset();
+    auto* b = new QPushButton(Q(caption_), parent);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    if (!font_.name.empty()) b->setFont(ToQFont(font_));
+    QObject::connect(b, &QPushButton::clicked, [this] { App::Dispatch(Click); });
+    return b;
+}
+
+void CommandButton::SetCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* b = static_cast<QPushButton*>(widget_)) b->setText(Q(c));
+}
+
+void CommandButton::Press() {
+    if (widget_) widget_->setFocus(Qt::MouseFocusReason);
+    App::Dispatch(Click);
+}
+
+// ---- TextBox ----
+
+class TextBoxWidget final : public QLineEdit {
+public:
+    TextBoxWidget(TextBox& box, QWidget* parent) : QLineEdit(parent), box_(box) {}
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        App::Dispatch(box_.GotFocus);
+    }
+
+private:
+    TextBox& box_;
+};
+
+TextBox::TextBox(Form& form, std::string text, Geometry g, Control* container)
+    : Control(form, g, container), designText_(text), text_(std::move(text)) {}
+
+QWidget* TextBox::create(QWidget* parent) {
+    reset();
+    auto* edit = new TextBoxWidget(*this, parent);
+    edit->setText(Q(text_));
+    edit->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(edit, &QLineEdit::textChanged, [this](const QString& t) { text_ = t.toStdString(); });
+    return edit;
+}
+
+void TextBox::SetText(const std::string& t) {
+    text_ = t;
+    if (auto* edit = static_cast<QLineEdit*>(widget_)) {
+        edit->setText(Q(t));
+        text_ = t;
+    }
+}
+
+void TextBox::Type(const std::string& t) { SetText(t); }
+
+// ---- Label ----
+
+Label::Label(Form& form, std::string caption, Geometry g, Control* container, Font font,
+             std::optional<Color> foreColor, bool visible)
+    : Control(form, g, container),
+      designCaption_(caption),
+      caption_(std::move(caption)),
+      font_(std::move(font)),
+      foreColor_(foreColor) {
+    designVisible_ = visible;
+    visible_ = visible;
+}
+
+std::string Label::DisplayText(const std::string& caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const char c = caption[i];
+        if ((c == '\n' || c == '\r') && i + 1 < caption.size() &&
+            (caption[i + 1] == '\n' || caption[i + 1] == '\r') && caption[i + 1] != c) {
+            out += '\n';
+            ++i;
+        } else if (c == '\r') {
+            out += '\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QWidget* Label::create(QWidget* parent) {
+    reset();
+    auto* l = new QLabel(Q(DisplayText(caption_)), parent);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+    if (!font_.name.empty()) l->setFont(ToQFont(font_));
+    if (foreColor_) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, ToQColor(*foreColor_));
+        l->setPalette(pal);
+    }
+    return l;
+}
+
+void Label::SetCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* l = static_cast<QLabel*>(widget_)) l->setText(Q(DisplayText(c)));
+}
+
+// ---- Frame ----
+
+Frame::Frame(Form& form, std::string caption, Geometry g) : Control(form, g), caption_(std::move(caption)) {}
+
+QWidget* Frame::create(QWidget* parent) {
+    auto* box = new QGroupBox(Q(caption_), parent);
+    return box;
+}
+
+// ---- ComboBox ----
+
+ComboBox::ComboBox(Form& form, Geometry g, Control* container) : Control(form, g, container) {}
+
+QWidget* ComboBox::create(QWidget* parent) {
+    reset();
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(combo, &QComboBox::activated, [this](int i) { Pick(i); });
+    return combo;
+}
+
+void ComboBox::AddItem(const std::string& item) {
+    items_.push_back(item);
+    if (auto* combo = static_cast<QComboBox*>(widget_)) {
+        combo->addItem(Q(item));
+        showSelection();
+    }
+}
+
+std::string ComboBox::List(int i) const {
+    return i >= 0 && i < ListCount() ? items_[static_cast<std::size_t>(i)] : std::string();
+}
+
+void ComboBox::showSelection() {
+    if (auto* combo = static_cast<QComboBox*>(widget_)) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(listIndex_);
+    }
+}
+
+void ComboBox::SetListIndex(int i) {
+    if (i < -1 || i >= ListCount()) return;
+    listIndex_ = i;
+    showSelection();
+    App::Dispatch(Click);
+}
+
+std::string ComboBox::Text() const { return List(listIndex_); }
+
+void ComboBox::SetText(const std::string& t) {
+    for (int i = 0; i < ListCount(); ++i) {
+        if (items_[static_cast<std::size_t>(i)] == t) {
+            SetListIndex(i);
+            return;
+        }
+    }
+}
+
+void ComboBox::Pick(int i) {
+    if (i < 0 || i >= ListCount()) return;
+    listIndex_ = i;
+    showSelection();
+    App::Dispatch(Click);
+}
+
+// ---- OptionButton ----
+
+OptionButton::OptionButton(Form& form, std::string caption, Geometry g, Control* container, bool value)
+    : Control(form, g, container), caption_(std::move(caption)), designValue_(value), value_(value) {}
+
+QWidget* OptionButton::create(QWidget* parent) {
+    reset();
+    auto* b = new QPushButton(Q(caption_), parent);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setChecked(value_);
+    b->setFocusPolicy(Qt::StrongFocus);
+    // Presses are handled here, so that a pressed-in button stays pressed.
+    QObject::connect(b, &QPushButton::clicked, [this, b] {
+        b->setChecked(true);
+        Press();
+    });
+    return b;
+}
+
+void OptionButton::setPressed(bool v) {
+    value_ = v;
+    if (auto* b = static_cast<QPushButton*>(widget_)) {
+        const QSignalBlocker block(b);
+        b->setChecked(v);
+    }
+    if (!v) return;
+    // One pressed in per container: the others of the same container pop out.
+    for (Control* c : form_.controls_) {
+        auto* other = dynamic_cast<OptionButton*>(c);
+        if (other && other != this && other->container_ == container_ && other->value_) other->setPressed(false);
+    }
+}
+
+void OptionButton::SetValue(bool v) {
+    setPressed(v);
+    if (v) App::Dispatch(Click);
+}
+
+void OptionButton::Press() { SetValue(true); }
+
+// ---- PictureBox ----
+
+class PictureWidget final : public QWidget {
+public:
+    explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) {}
+    ImageDevice device;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.drawImage(e->rect(), device.image(), e->rect());
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        device.resize(size(), background);
+    }
+
+public:
+    QColor background = Qt::white;
+};
+
+struct PictureBox::Device {};
+
+PictureBox::PictureBox(Form& form, Geometry g, PictureDesign design)
+    : Control(form, g), pictureDesign_(std::move(design)) {
+    reset();
+}
+
+void PictureBox::reset() {
+    SetBackColor(pictureDesign_.backColor);
+    SetForeColor(pictureDesign_.foreColor);
+    SetFont(pictureDesign_.font);
+    ScaleTwips();
+    SetCurrentX(0);
+    SetCurrentY(0);
+}
+
+QWidget* PictureBox::create(QWidget* parent) {
+    reset();
+    auto* w = new PictureWidget(parent);
+    w->background = ToQColor(pictureDesign_.backColor);
+    w->setGeometry(PixelRect(geometry_));
+    w->device.resize(w->size(), w->background);
+    {
+        QImage& img = const_cast<QImage&>(w->device.image());
+        img.fill(w->background);
+    }
+    if (!pictureDesign_.enabled) {
+        w->setEnabled(false);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    if (pictureDesign_.showsIcon) {
+        QPainter p(const_cast<QImage*>(&w->device.image()));
+        p.drawImage(0, 0, ProgramIconImage());
+    }
+    AttachDevice(&w->device);
+    return w;
+}
+
+QImage PictureBox::Image() const {
+    if (!widget_) return {};
+    auto* w = static_cast<PictureWidget*>(widget_);
+    return w->device.image().copy(QRect(QPoint(0, 0), w->size()));
+}
+
+// ---- Shape ----
+
+class ShapeWidget final : public QWidget {
+public:
+    ShapeWidget(QWidget* parent, bool filled, QColor color) : QWidget(parent), filled_(filled), color_(color) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (filled_)
+            p.fillRect(rect(), color_);
+        else {
+            p.setPen(QPen(color_, 0));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    bool filled_;
+    QColor color_;
+};
+
+Shape::Shape(Form& form, Geometry g, bool filled, Color color) : Control(form, g), filled_(filled), color_(color) {}
+
+QWidget* Shape::create(QWidget* parent) { return new ShapeWidget(parent, filled_, ToQColor(color_)); }
+
+// ---- LineControl ----
+
+LineControl::LineControl(Form& form, double x1, double y1, double x2, double y2, Color borderColor)
+    : form_(form), design_{x1, y1, x2, y2}, end_{x1, y1, x2, y2}, color_(borderColor) {
+    form.addLine(this);
+}
+
+void LineControl::Reset() {
+    for (int i = 0; i < 4; ++i) end_[i] = design_[i];
+}
+
+float LineControl::X1() const { return static_cast<float>(form_.TwipsToUserX(end_[0])); }
+float LineControl::Y1() const { return static_cast<float>(form_.TwipsToUserY(end_[1])); }
+float LineControl::X2() const { return static_cast<float>(form_.TwipsToUserX(end_[2])); }
+float LineControl::Y2() const { return static_cast<float>(form_.TwipsToUserY(end_[3])); }
+void LineControl::SetX1(float v) { set(0, form_.UserToTwipsX(v)); }
+void LineControl::SetY1(float v) { set(1, form_.UserToTwipsY(v)); }
+void LineControl::SetX2(float v) { set(2, form_.UserToTwipsX(v)); }
+void LineControl::SetY2(float v) { set(3, form_.UserToTwipsY(v)); }
+
+void LineControl::set(int i, double twips) {
+    if (end_[i] == twips) return;
+    double old[4] = {end_[0], end_[1], end_[2], end_[3]};
+    end_[i] = twips;
+    form_.lineMoved(old, end_);
+}
+
+}  // namespace pendara::tk

@@ -1,1 +1,348 @@
-// placeholder
+#include "curve/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <cmath>
+
+#include "curve/app.h"
+#include "curve/controls.h"
+#include "curve/form_widget.h"
+#include "curve/icon.h"
+#include "curve/qt_convert.h"
+#include "curve/twips.h"
+
+namespace pendara::tk {
+
+// ---- the on-screen window ----
+
+FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
+    : QWidget(owner, flags), form_(form) {}
+
+void FormWidget::useImage(bool on) {
+    if (on && !image_) image_ = std::make_unique<ImageDevice>(this);
+    if (!on) image_.reset();
+}
+
+void FormWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    const QRect r = e->rect();
+    if (image_)
+        p.drawImage(r, image_->image(), r);
+    else
+        p.fillRect(r, ToQColor(form_.FormBackColor()));
+    const double tpp = TwipsPerPixel();
+    for (const LineControl* line : form_.lines_) {
+        p.setPen(QPen(ToQColor(line->BorderColor()), 0));
+        const QPoint a(static_cast<int>(std::lround(line->X1Twips() / tpp)),
+                       static_cast<int>(std::lround(line->Y1Twips() / tpp)));
+        const QPoint b(static_cast<int>(std::lround(line->X2Twips() / tpp)),
+                       static_cast<int>(std::lround(line->Y2Twips() / tpp)));
+        p.drawLine(a, b);
+    }
+}
+
+void FormWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (image_) image_->resize(size(), ToQColor(form_.FormBackColor()));
+    App::Dispatch([this] { form_.resized(); });
+}
+
+void FormWidget::closeEvent(QCloseEvent* e) {
+    if (closingByCode) {
+        e->accept();
+        return;
+    }
+    // The close box: the form closes itself, running its Unload handler.
+    e->ignore();
+    App::Dispatch([this] { form_.closeBox(); });
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        App::Dispatch([this] { form_.enterPressed(); });
+        return;
+    case Qt::Key_Escape:
+        App::Dispatch([this] { form_.PressEsc(); });
+        return;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.isEmpty() || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const int ch = text.at(0).unicode();
+    App::Dispatch([this, ch] { form_.keyPressed(ch); });
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* e) {
+    int button = 1;
+    if (e->button() == Qt::RightButton) button = 2;
+    if (e->button() == Qt::MiddleButton) button = 4;
+    App::Dispatch([this, button] { form_.mousePressed(button); });
+}
+
+// ---- the form ----
+
+struct Form::Device {
+    QEventLoop* modalLoop = nullptr;
+};
+
+Form::Form(FormDesign design) : design_(std::move(design)), caption_(design_.caption) {
+    SetBackColor(design_.backColor);
+    SetForeColor(design_.foreColor.value_or(kSystemWindowText));
+    SetFont(design_.font);
+    device_ = std::make_unique<Device>();
+}
+
+Form::~Form() {
+    if (widget_) {
+        widget_->closingByCode = true;
+        delete widget_;
+        widget_ = nullptr;
+    }
+}
+
+QWidget* Form::Widget() const { return widget_; }
+
+bool Form::IsVisible() const { return widget_ && widget_->isVisible(); }
+
+void Form::Load() {
+    if (widget_) return;
+    caption_ = design_.caption;
+    SetBackColor(design_.backColor);
+    SetForeColor(design_.foreColor.value_or(kSystemWindowText));
+    SetFont(design_.font);
+    ScaleTwips();
+    SetCurrentX(0);
+    SetCurrentY(0);
+    maximized_ = false;
+
+    Qt::WindowFlags flags = Qt::Window;
+    switch (design_.border) {
+    case Border::FixedSingle:
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+        break;
+    case Border::FixedDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        break;
+    case Border::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    }
+    if (!design_.showInTaskbar && design_.border == Border::None) flags |= Qt::Tool;
+    Form* owner = App::ActiveForm();
+    QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
+    widget_ = new FormWidget(*this, ownerWidget, flags);
+    widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget_->setWindowTitle(QString::fromStdString(caption_));
+    if (design_.icon) widget_->setWindowIcon(ProgramIcon());
+    if (!design_.font.name.empty()) widget_->setFont(ToQFont(design_.font));
+    widget_->useImage(design_.autoRedraw);
+    const QSize client(TwipsToPixels(design_.clientWidth), TwipsToPixels(design_.clientHeight));
+    if (design_.border == Border::None)
+        widget_->resize(client);
+    else
+        widget_->setFixedSize(client);
+    if (design_.autoRedraw) {
+        widget_->image()->resize(client, ToQColor(design_.backColor));
+        AttachDevice(widget_->image());
+        Cls();
+    }
+    for (Control* c : controls_) c->created(c->create(c->container_ ? c->container_->widget_ : widget_));
+    for (std::size_t i = 1; i < tabOrder_.size(); ++i)
+        if (tabOrder_[i - 1]->widget_ && tabOrder_[i]->widget_)
+            QWidget::setTabOrder(tabOrder_[i - 1]->widget_, tabOrder_[i]->widget_);
+    for (LineControl* l : lines_) l->Reset();
+    for (Timer* t : timers_) {
+        t->Reset();
+        t->Start(widget_);
+    }
+    Form_Load();
+}
+
+void Form::place() {
+    if (!widget_) return;
+    const double tpp = TwipsPerPixel();
+    const QSize size = widget_->size();
+    switch (design_.startPosition) {
+    case StartPosition::Manual:
+        widget_->move(static_cast<int>(std::lround(design_.left / tpp)),
+                      static_cast<int>(std::lround(design_.top / tpp)));
+        break;
+    case StartPosition::CenterOwner: {
+        const auto& shown = App::ShownForms();
+        Form* owner = nullptr;
+        for (Form* f : shown)
+            if (f != this && f->widget_) owner = f;
+        const QRect area = owner ? owner->widget_->geometry()
+                                 : (QGuiApplication::primaryScreen()
+                                        ? QGuiApplication::primaryScreen()->availableGeometry()
+                                        : QRect(0, 0, 1024, 768));
+        widget_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        break;
+    }
+    case StartPosition::SystemDefault:
+        break;
+    }
+}
+
+void Form::Show() {
+    Load();
+    if (!widget_ || widget_->isVisible()) return;
+    if (!maximized_) place();
+    App::formShown(this);
+    widget_->show();
+    widget_->activateWindow();
+    widget_->raise();
+    for (Control* c : tabOrder_) {
+        if (c->widget_ && c->takesFocus() && c->widget_->isEnabled() && c->visible_) {
+            c->SetFocus();
+            break;
+        }
+    }
+}
+
+void Form::ShowModal() {
+    Load();
+    if (!widget_) return;
+    widget_->setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (const App::ModalDriver& driver = App::GetModalDriver()) {
+        driver(*this);
+        if (App::Ended()) throw ProgramEnded{};
+        if (widget_) Unload();
+        return;
+    }
+    QEventLoop loop;
+    device_->modalLoop = &loop;
+    if (widget_) loop.exec();
+    device_->modalLoop = nullptr;
+    if (App::Ended()) throw ProgramEnded{};
+}
+
+void Form::Unload() {
+    if (!widget_) return;
+    Form_Unload();
+    destroyWindow();
+}
+
+void Form::destroyWindow() {
+    if (!widget_) return;
+    for (Timer* t : timers_) t->Stop();
+    for (Control* c : controls_) c->destroyed();
+    AttachDevice(nullptr);
+    FormWidget* w = widget_;
+    widget_ = nullptr;
+    w->closingByCode = true;
+    w->hide();
+    w->deleteLater();
+    App::formClosed(this);
+    if (device_->modalLoop) device_->modalLoop->quit();
+}
+
+void Form::closeBox() { Unload(); }
+
+void Form::resized() {
+    if (widget_) Form_Resize();
+}
+
+void Form::keyPressed(int ch) { Form_KeyPress(ch); }
+
+void Form::mousePressed(int button) { Form_MouseDown(button); }
+
+void Form::enterPressed() {
+    QWidget* focus = QApplication::focusWidget();
+    for (Control* c : controls_) {
+        if (c->widget_ && c->widget_ == focus) {
+            if (auto* b = dynamic_cast<CommandButton*>(c)) {
+                b->Press();
+                return;
+            }
+        }
+    }
+    if (defaultButton_) {
+        defaultButton_->Press();
+        return;
+    }
+    Form_KeyPress(13);
+}
+
+void Form::PressEnter() { App::Dispatch([this] { enterPressed(); }); }
+
+void Form::PressEsc() {
+    if (cancelButton_) {
+        cancelButton_->Press();
+        return;
+    }
+    Form_KeyPress(27);
+}
+
+void Form::SendKeyPress(int ch) {
+    App::Dispatch([this, ch] {
+        if (ch == 13) enterPressed();
+        else if (ch == 27) PressEsc();
+        else keyPressed(ch);
+    });
+}
+
+void Form::SendMouseDown(int button) {
+    App::Dispatch([this, button] { mousePressed(button); });
+}
+
+void Form::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    if (widget_) widget_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void Form::SetFormBackColor(Color c) {
+    if (c == Surface::BackColor()) return;
+    SetBackColor(c);
+    if (widget_ && !widget_->image()) widget_->update();
+}
+
+void Form::Maximize() {
+    maximized_ = true;
+    if (!widget_) return;
+    QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    if (design_.border == Border::None && screen) {
+        // Without a border the window simply takes the whole screen; no
+        // window manager is needed for that.
+        widget_->setGeometry(screen->geometry());
+    } else {
+        widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
+    }
+}
+
+double Form::Left() const { return widget_ ? PixelsToTwips(widget_->frameGeometry().x()) : 0; }
+double Form::Top() const { return widget_ ? PixelsToTwips(widget_->frameGeometry().y()) : 0; }
+double Form::Width() const {
+    return widget_ ? PixelsToTwips(widget_->frameGeometry().width()) : design_.clientWidth;
+}
+double Form::Height() const {
+    return widget_ ? PixelsToTwips(widget_->frameGeometry().height()) : design_.clientHeight;
+}
+
+void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
+    if (!widget_) return;
+    const double tpp = TwipsPerPixel();
+    auto rect = [tpp](const double* e) {
+        const QPoint a(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
+        const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
+        return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
+    };
+    widget_->update(rect(oldTwips));
+    widget_->update(rect(newTwips));
+}
+
+}  // namespace pendara::tk

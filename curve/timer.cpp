@@ -1,1 +1,47 @@
-// placeholder
+#include <QTimer>
+#include <QWidget>
+
+#include "curve/app.h"
+#include "curve/controls.h"
+#include "curve/form.h"
+
+namespace pendara::tk {
+
+struct Timer::Impl {
+    QTimer timer;
+};
+
+Timer::Timer(Form& form, int intervalMs, bool enabled)
+    : form_(form), interval_(intervalMs), designEnabled_(enabled), enabled_(enabled) {
+    form.addTimer(this);
+}
+
+Timer::~Timer() = default;
+
+void Timer::Reset() { enabled_ = designEnabled_; }
+
+void Timer::Start(QWidget* owner) {
+    (void)owner;
+    impl_ = std::make_unique<Impl>();
+    // A precise timer: short intervals are what the board's animation is about.
+    impl_->timer.setTimerType(Qt::PreciseTimer);
+    impl_->timer.setInterval(interval_);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { Fire(); });
+    if (enabled_) impl_->timer.start();
+}
+
+void Timer::Stop() { impl_.reset(); }
+
+void Timer::SetEnabled(bool on) {
+    enabled_ = on;
+    if (!impl_) return;
+    if (on && !impl_->timer.isActive()) impl_->timer.start();
+    if (!on) impl_->timer.stop();
+}
+
+void Timer::Fire() {
+    if (!enabled_ || !impl_) return;
+    App::Dispatch(Tick);
+}
+
+}  // namespace pendara::tk

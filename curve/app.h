@@ -1,0 +1,57 @@
+#pragma once
+// The program as the windows see it: every event handler runs through
+// Dispatch, which is where "end the program at once" and modal showing are
+// carried out. Tests replace the modal wait with a driver of their own.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pendara::tk {
+
+class Form;
+
+// Thrown by End() to unwind the running handler; Dispatch catches it.
+struct ProgramEnded {};
+
+class App {
+public:
+    // Ends the program at once: no further handler runs and no window gets a
+    // close event. Does not return.
+    [[noreturn]] static void End();
+    static bool Ended();
+
+    // Runs one event handler; an ended program runs none.
+    static void Dispatch(const std::function<void()>& handler);
+
+    // Runs the event loop until the last window has closed or End().
+    static int Run();
+
+    // The application object: its title and version.
+    static std::string Title();
+    static void SetTitle(const std::string& title);
+    struct Version { int major = 0, minor = 0, revision = 0; };
+    static Version GetVersion();
+    static void SetVersion(Version v);
+
+    // Forms shown and not yet closed, the last shown last: the owner of a
+    // new modal window is the last of them.
+    static const std::vector<Form*>& ShownForms();
+    static Form* ActiveForm();
+
+    // Tests: a driver that runs in place of the modal wait. It gets the form
+    // just shown; the modal showing returns when the driver returns (closing
+    // the form if the driver left it open).
+    using ModalDriver = std::function<void(Form&)>;
+    static void SetModalDriver(ModalDriver driver);
+    static const ModalDriver& GetModalDriver();
+    // Tests: forget that the program ended, so the next test can run.
+    static void ResetForTesting();
+
+private:
+    friend class Form;
+    static void formShown(Form* f);
+    static void formClosed(Form* f);
+};
+
+}  // namespace pendara::tk

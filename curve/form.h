@@ -1,0 +1,125 @@
+#pragma once
+// A window: its design settings, its lifecycle (load, show, close) and its
+// events. A window unit derives from Form, holds its controls as members and
+// overrides the handlers it needs. A form is also a drawing surface (its
+// client area), used where the design turns AutoRedraw on.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curve/color.h"
+#include "curve/surface.h"
+
+class QWidget;
+
+namespace pendara::tk {
+
+class Control;
+class CommandButton;
+class LineControl;
+class Timer;
+class FormWidget;
+
+enum class Border { FixedSingle, FixedDialog, None };
+enum class StartPosition { Manual, CenterOwner, SystemDefault };
+
+struct FormDesign {
+    std::string caption;
+    Border border = Border::FixedSingle;
+    bool showInTaskbar = true;
+    StartPosition startPosition = StartPosition::SystemDefault;
+    int left = 0, top = 0;  // twips: the client area's top-left corner on the screen
+    int clientWidth = 4800, clientHeight = 3600;  // twips
+    Color backColor = 0x8000000Fu;  // the system's button face
+    std::optional<Color> foreColor;
+    Font font{};  // empty name: the program's default font
+    bool icon = true;
+    bool autoRedraw = false;
+};
+
+class Form : public Surface {
+public:
+    explicit Form(FormDesign design);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Creates the window and its controls with their design values and runs
+    // Form_Load. A form that is loaded already stays as it is.
+    void Load();
+    void Show();       // modeless
+    void ShowModal();  // returns when the form has closed
+    // Runs Form_Unload, then destroys the window and its controls.
+    void Unload();
+    bool IsLoaded() const { return widget_ != nullptr; }
+    bool IsVisible() const;
+
+    std::string Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    Color FormBackColor() const { return Surface::BackColor(); }
+    void SetFormBackColor(Color c);
+    void Maximize();
+
+    // Outer position and size on the screen, in twips.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+
+    // Presses of Enter and Esc, and the first control of the tab order.
+    void SetDefaultButton(CommandButton* b) { defaultButton_ = b; }
+    void SetCancelButton(CommandButton* b) { cancelButton_ = b; }
+    void SetTabOrder(std::vector<Control*> order) { tabOrder_ = std::move(order); }
+
+    const FormDesign& Design() const { return design_; }
+    QWidget* Widget() const;
+    // Tests: deliver a key that produces the character ch, or a mouse press.
+    void SendKeyPress(int ch);
+    void SendMouseDown(int button);
+    // Tests: Enter and Esc as the window takes them.
+    void PressEnter();
+    void PressEsc();
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Resize() {}
+    virtual void Form_Unload() {}
+    virtual void Form_KeyPress(int ch) { (void)ch; }
+    virtual void Form_MouseDown(int button) { (void)button; }
+
+private:
+    friend class App;
+    friend class Control;
+    friend class LineControl;
+    friend class Timer;
+    friend class OptionButton;
+    friend class FormWidget;
+    void addControl(Control* c) { controls_.push_back(c); }
+    void addLine(LineControl* l) { lines_.push_back(l); }
+    void addTimer(Timer* t) { timers_.push_back(t); }
+    void lineMoved(double oldTwips[4], const double newTwips[4]);
+    void destroyWindow();
+    void place();
+    void resized();
+    void closeBox();
+    void keyPressed(int ch);
+    void mousePressed(int button);
+    void enterPressed();
+
+    FormDesign design_;
+    std::string caption_;
+    std::vector<Control*> controls_;
+    std::vector<Control*> tabOrder_;
+    std::vector<LineControl*> lines_;
+    std::vector<Timer*> timers_;
+    CommandButton* defaultButton_ = nullptr;
+    CommandButton* cancelButton_ = nullptr;
+    FormWidget* widget_ = nullptr;
+    struct Device;
+    std::unique_ptr<Device> device_;
+    bool maximized_ = false;
+};
+
+}  // namespace pendara::tk

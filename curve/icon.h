@@ -1,0 +1,14 @@
+#pragma once
+// The program's icon: 32 x 32 in 16 colours, a light grey square crossed by a
+// red horizontal and a red vertical axis, with a blue Lissajous figure.
+
+#include <QIcon>
+#include <QImage>
+
+namespace pendara {
+
+// The icon drawn at size x size pixels (32 is the design size).
+QImage ProgramIconImage(int size = 32);
+QIcon ProgramIcon();
+
+}  // namespace pendara

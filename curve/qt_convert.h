@@ -1,0 +1,29 @@
+#pragma once
+// Conversions between the toolkit's plain types and Qt's, for the layer only.
+
+#include <QColor>
+#include <QFont>
+
+#include "curve/color.h"
+#include "curve/surface.h"
+
+namespace pendara {
+
+inline QColor ToQColor(Color c) {
+    if (c == kSystemWindow) return QColor(255, 255, 255);
+    if (c == kSystemWindowText) return QColor(0, 0, 0);
+    if (c == 0x8000000Fu) return QColor(240, 240, 240);  // button face
+    if (IsSystemColor(c)) return QColor(0, 0, 0);
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+inline QFont ToQFont(const Font& f) {
+    QFont font;
+    if (!f.name.empty()) font.setFamily(QString::fromStdString(f.name));
+    font.setPointSizeF(f.size > 0 ? f.size : 9);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+}  // namespace pendara

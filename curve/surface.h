@@ -1,0 +1,103 @@
+#pragma once
+// The drawing operations that windows, picture areas and the printer share.
+// Coordinates are 32-bit floats in the surface's user units (twips until
+// Scale sets others); colours are RGB values.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "curve/color.h"
+
+namespace pendara {
+
+class SurfaceDevice;
+
+struct Font {
+    std::string name;
+    double size = 9;  // points
+    bool bold = false;
+    bool italic = false;
+};
+
+class Surface {
+public:
+    Surface();
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // The toolkit attaches the device when the window exists; drawing without
+    // one only moves the current point.
+    void AttachDevice(SurfaceDevice* device);
+    SurfaceDevice* Device() const { return device_; }
+    bool HasDevice() const { return device_ != nullptr; }
+
+    // Scale (x1, y1)-(x2, y2): left, top, right, bottom edges in user units.
+    void Scale(float x1, float y1, float x2, float y2);
+    void ScaleTwips();  // back to twips from the top-left corner
+    void Cls();
+    // Line (x1, y1)-(x2, y2); the current point moves to (x2, y2).
+    void Line(float x1, float y1, float x2, float y2, std::optional<Color> color = {});
+    // Line -(x2, y2): from the current point.
+    void LineTo(float x2, float y2, std::optional<Color> color = {});
+    // Line (x1, y1)-(x2, y2), , B: the outline of the rectangle.
+    void Box(float x1, float y1, float x2, float y2, std::optional<Color> color = {});
+    void PSet(float x, float y, std::optional<Color> color = {});
+    // A circle of radius r (measured along x), never stretched by unequal units.
+    void Circle(float x, float y, float r, std::optional<Color> color = {});
+    void Print(const std::string& text);
+    float TextHeight(const std::string& text) const;
+
+    float CurrentX() const { return currentX_; }
+    float CurrentY() const { return currentY_; }
+    void SetCurrentX(float x) { currentX_ = x; }
+    void SetCurrentY(float y) { currentY_ = y; }
+
+    Color ForeColor() const { return foreColor_; }
+    void SetForeColor(Color c) { foreColor_ = c; }
+    Color BackColor() const { return backColor_; }
+    void SetBackColor(Color c) { backColor_ = c; }
+    const Font& GetFont() const { return font_; }
+    void SetFont(const Font& f) { font_ = f; }
+    std::string FontName() const { return font_.name; }
+    void SetFontName(const std::string& name) { font_.name = name; }
+
+    // User units <-> twips from the drawing area's top-left corner.
+    double UserToTwipsX(double x) const;
+    double UserToTwipsY(double y) const;
+    double TwipsToUserX(double t) const;
+    double TwipsToUserY(double t) const;
+
+    // While a batch is open the surface keeps one painter and joins runs of
+    // LineTo calls into polylines, dropping points that land on the device
+    // dot of the point before: a long curve then costs one call per dot.
+    class Batch {
+    public:
+        explicit Batch(Surface& s);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Surface& surface_;
+    };
+
+private:
+    struct Painting;
+    Painting& painting();
+    void flushPolyline();
+    void endPainting();
+
+    SurfaceDevice* device_ = nullptr;
+    float scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 0, scaleHeight_ = 0;
+    bool userScale_ = false;
+    float currentX_ = 0, currentY_ = 0;
+    Color foreColor_ = kSystemWindowText;
+    Color backColor_ = kSystemWindow;
+    Font font_;
+    int batchDepth_ = 0;
+    std::unique_ptr<Painting> painting_;
+};
+
+}  // namespace pendara
