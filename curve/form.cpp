@@ -113,6 +113,11 @@ Form::~Form() {
 
 QWidget* Form::Widget() const { return widget_; }
 
+QImage Form::Image() const {
+    if (!widget_ || !widget_->image()) return {};
+    return widget_->image()->image().copy(QRect(QPoint(0, 0), widget_->size()));
+}
+
 bool Form::IsVisible() const { return widget_ && widget_->isVisible(); }
 
 void Form::Load() {

@@ -13,6 +13,7 @@
 #include "curve/surface.h"
 
 class QWidget;
+class QImage;
 
 namespace pendara::tk {
 
@@ -75,6 +76,8 @@ public:
 
     const FormDesign& Design() const { return design_; }
     QWidget* Widget() const;
+    // The backing image of the client area (AutoRedraw), for tests and screenshots.
+    QImage Image() const;
     // Tests: deliver a key that produces the character ch, or a mouse press.
     void SendKeyPress(int ch);
     void SendMouseDown(int button);

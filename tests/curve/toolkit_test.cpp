@@ -1,0 +1,188 @@
+// The window toolkit driven as the windows use it: handlers, modality, the
+// end of the program, control arrays and the drawing surface, all without a
+// real display and without waiting.
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "curve/app.h"
+#include "curve/controls.h"
+#include "curve/form.h"
+#include "curve/twips.h"
+
+using namespace pendara;
+using namespace pendara::tk;
+
+namespace {
+
+class TestForm : public Form {
+public:
+    TestForm()
+        : Form(FormDesign{.caption = "Test", .clientWidth = 4500, .clientHeight = 3000, .autoRedraw = true}) {
+        OK.Click = [this] { log += "ok;"; };
+        Esc.Click = [this] { log += "esc;"; };
+        Combo1.Click = [this] { log += "combo" + std::to_string(Combo1.ListIndex()) + ";"; };
+        for (int i = 1; i <= 3; ++i) Option1.Add(*this, "o" + std::to_string(i), Geometry{0, 0, 300, 300}, &Frame1, i == 1);
+        Option1.ForEach([this](int i, OptionButton& b) { b.Click = [this, i] { log += "opt" + std::to_string(i) + ";"; }; });
+        Timer1.Tick = [this] { ++ticks; };
+        Text1.GotFocus = [this] { log += "focus;"; };
+        SetDefaultButton(&OK);
+        SetCancelButton(&Esc);
+        SetTabOrder({&Text1, &OK, &Esc});
+    }
+    TextBox Text1{*this, "5", Geometry{150, 150, 1500, 285}};
+    CommandButton OK{*this, "OK", Geometry{150, 600, 900, 375}};
+    CommandButton Esc{*this, "Cancel", Geometry{1200, 600, 900, 375}};
+    ComboBox Combo1{*this, Geometry{150, 1050, 900, 300}};
+    Frame Frame1{*this, "frame", Geometry{1500, 1050, 1500, 900}};
+    ControlArray<OptionButton> Option1{1};
+    Label Label1{*this, "a\n\rb", Geometry{3000, 150, 1200, 600}};
+    Timer Timer1{*this, 3};
+    LineControl Line1{*this, 1500, 1500, 0, 1500, RGB(128, 0, 128)};
+    std::string log;
+    int ticks = 0;
+    int loads = 0, unloads = 0;
+
+protected:
+    void Form_Load() override {
+        ++loads;
+        Combo1.AddItem("a");
+        Combo1.AddItem("b");
+    }
+    void Form_Unload() override { ++unloads; }
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void TearDown() override { App::ResetForTesting(); }
+};
+
+TEST_F(ToolkitTest, LoadCreatesDesignValuesAndRunsTheLoadHandler) {
+    TestForm f;
+    f.Load();
+    EXPECT_EQ(f.loads, 1);
+    EXPECT_EQ(f.Text1.Text(), "5");
+    EXPECT_EQ(f.Combo1.ListIndex(), -1);
+    EXPECT_TRUE(f.Option1(1).Value());
+    EXPECT_EQ(f.Widget()->size(), QSize(TwipsToPixels(4500), TwipsToPixels(3000)));
+    f.Text1.SetText("abc");
+    f.Unload();
+    EXPECT_EQ(f.unloads, 1);
+    f.Load();
+    EXPECT_EQ(f.Text1.Text(), "5") << "a new load starts from the design values";
+    EXPECT_EQ(f.Combo1.ListCount(), 2);
+}
+
+TEST_F(ToolkitTest, CodeSelectionsRaiseClickLikeTheUser) {
+    TestForm f;
+    f.Load();
+    f.Combo1.SetText("b");
+    f.Combo1.SetText("no such entry");
+    f.Combo1.Pick(0);
+    f.Option1(3).SetValue(true);
+    EXPECT_EQ(f.log, "combo1;combo0;opt3;");
+    EXPECT_FALSE(f.Option1(1).Value());
+    EXPECT_TRUE(f.Option1(3).Value());
+    f.Option1(2).Press();
+    EXPECT_FALSE(f.Option1(3).Value());
+    EXPECT_TRUE(f.Option1(2).Value());
+}
+
+TEST_F(ToolkitTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+    TestForm f;
+    f.Show();
+    f.Text1.SetFocus();
+    f.PressEnter();
+    f.PressEsc();
+    EXPECT_NE(f.log.find("ok;esc;"), std::string::npos) << f.log;
+}
+
+TEST_F(ToolkitTest, TimerTicksOnlyWhileEnabled) {
+    TestForm f;
+    f.Timer1.Fire();
+    EXPECT_EQ(f.ticks, 0) << "no tick before the window exists";
+    f.Load();
+    f.Timer1.Fire();
+    f.Timer1.SetEnabled(false);
+    f.Timer1.Fire();
+    EXPECT_EQ(f.ticks, 1);
+}
+
+TEST_F(ToolkitTest, ModalShowingWaitsForTheDriverAndClosesTheWindow) {
+    TestForm f;
+    int driven = 0;
+    App::SetModalDriver([&](Form& shown) {
+        EXPECT_EQ(&shown, &f);
+        EXPECT_TRUE(shown.IsVisible());
+        ++driven;
+    });
+    f.ShowModal();
+    EXPECT_EQ(driven, 1);
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(f.unloads, 1);
+}
+
+TEST_F(ToolkitTest, EndStopsTheHandlerAndClosesWindowsWithoutEvents) {
+    TestForm f;
+    f.Show();
+    bool after = false;
+    f.OK.Click = [&] {
+        App::End();
+        after = true;
+    };
+    f.OK.Press();
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(App::Ended());
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(f.unloads, 0) << "no close event at the end of the program";
+    f.Timer1.Fire();
+    EXPECT_EQ(f.ticks, 0);
+}
+
+TEST_F(ToolkitTest, LabelShowsLineFeedCarriageReturnAsOneBreak) {
+    struct Row { const char* caption; const char* shown; };
+    for (const Row& r : {Row{"a\n\rb", "a\nb"}, Row{"a\r\nb", "a\nb"}, Row{"a\nb", "a\nb"}, Row{"a\n\n\rb", "a\n\nb"}})
+        EXPECT_EQ(Label::DisplayText(r.caption), r.shown) << r.caption;
+    TestForm f;
+    f.Load();
+    EXPECT_EQ(static_cast<QLabel*>(f.Label1.Widget())->text(), QString("a\nb"));
+}
+
+TEST_F(ToolkitTest, LineEndsInUserUnitsKeepUnwrittenEndsInTwips) {
+    TestForm f;
+    f.Load();
+    f.Scale(-1000, 1000, 1000, -1000);  // the client area, y growing upward
+    EXPECT_FLOAT_EQ(f.Line1.X2(), -1000) << "design x 0 twips is the left edge";
+    f.Line1.SetX1(0);
+    f.Line1.SetY1(0);
+    EXPECT_FLOAT_EQ(f.Line1.X1(), 0);
+    EXPECT_NEAR(f.Line1.X1Twips(), 2250, 1e-9);
+    EXPECT_NEAR(f.Line1.Y1Twips(), 1500, 1e-9);
+    EXPECT_DOUBLE_EQ(f.Line1.X2Twips(), 0) << "an end never written stays where it was designed";
+}
+
+TEST_F(ToolkitTest, SurfaceDrawsInUserUnitsIntoTheBackingImage) {
+    TestForm f;
+    f.Load();
+    // 300 x 200 pixels at 15 twips a pixel; one unit a pixel, y growing upward.
+    f.Scale(0, 200, 300, 0);
+    f.Line(0, 100, 299, 100, RGB(255, 0, 0));
+    f.PSet(10, 10, RGB(0, 0, 255));
+    f.Circle(150, 100, 50, RGB(0, 128, 0));
+    const QImage img = f.Image();
+    ASSERT_EQ(img.size(), QSize(300, 200));
+    EXPECT_EQ(img.pixelColor(0, 100), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(298, 100), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(150, 99), QColor(240, 240, 240)) << "the background beside the line";
+    EXPECT_EQ(img.pixelColor(10, 190), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(150, 50), QColor(0, 128, 0)) << "top of the circle";
+    EXPECT_EQ(img.pixelColor(200, 100), QColor(0, 128, 0)) << "the circle, drawn later, over the line";
+    EXPECT_EQ(img.pixelColor(100, 100), QColor(0, 128, 0));
+    EXPECT_EQ(img.pixelColor(150, 150), QColor(0, 128, 0)) << "bottom of the circle: never stretched";
+    EXPECT_EQ(f.CurrentX(), 10);
+    EXPECT_EQ(f.CurrentY(), 10);
+}
+
+}  // namespace
