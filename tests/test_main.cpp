@@ -2,6 +2,7 @@
 // was asked for, a private runtime folder, then GoogleTest.
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     pendara::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
