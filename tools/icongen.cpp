@@ -1,0 +1,27 @@
+// Writes the program's icon as PNG files of the sizes the desktop's icon
+// theme wants: icongen OUTPUT_FOLDER SIZE...
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+
+#include "curve/icon.h"
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: icongen OUTPUT_FOLDER SIZE...\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        const QString file = folder + QStringLiteral("/pendara-%1.png").arg(size);
+        if (size <= 0 || !pendara::ProgramIconImage(size).save(file)) {
+            std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
