@@ -311,7 +311,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        p.drawImage(e->rect(), device.image(), e->rect());
+        device.paint(p, e->rect());
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
@@ -344,18 +344,16 @@ QWidget* PictureBox::create(QWidget* parent) {
     w->background = ToQColor(pictureDesign_.backColor);
     w->setGeometry(PixelRect(geometry_));
     w->device.resize(w->size(), w->background);
-    {
-        QImage& img = const_cast<QImage&>(w->device.image());
-        img.fill(w->background);
-    }
+    w->device.image().fill(w->background);
     if (!pictureDesign_.enabled) {
         w->setEnabled(false);
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->setFocusPolicy(Qt::NoFocus);
     }
     if (pictureDesign_.showsIcon) {
-        QPainter p(const_cast<QImage*>(&w->device.image()));
-        p.drawImage(0, 0, ProgramIconImage());
+        QPainter p(&w->device.image());
+        const int size = static_cast<int>(32 * w->device.ratio());
+        p.drawImage(0, 0, ProgramIconImage(size));
     }
     AttachDevice(&w->device);
     return w;
@@ -363,8 +361,7 @@ QWidget* PictureBox::create(QWidget* parent) {
 
 QImage PictureBox::Image() const {
     if (!widget_) return {};
-    auto* w = static_cast<PictureWidget*>(widget_);
-    return w->device.image().copy(QRect(QPoint(0, 0), w->size()));
+    return static_cast<PictureWidget*>(widget_)->device.visible();
 }
 
 // ---- Shape ----

@@ -32,17 +32,17 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect r = e->rect();
     if (image_)
-        p.drawImage(r, image_->image(), r);
+        image_->paint(p, r);
     else
         p.fillRect(r, ToQColor(form_.FormBackColor()));
     const double tpp = TwipsPerPixel();
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(ToQColor(line->BorderColor()), 0));
-        const QPoint a(static_cast<int>(std::lround(line->X1Twips() / tpp)),
-                       static_cast<int>(std::lround(line->Y1Twips() / tpp)));
-        const QPoint b(static_cast<int>(std::lround(line->X2Twips() / tpp)),
-                       static_cast<int>(std::lround(line->Y2Twips() / tpp)));
-        p.drawLine(a, b);
+        const double k = devicePixelRatioF();
+        // Whole device dots, as the drawing's own lines are.
+        auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
+        p.drawLine(QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
+                   QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
     }
 }
 
@@ -115,7 +115,7 @@ QWidget* Form::Widget() const { return widget_; }
 
 QImage Form::Image() const {
     if (!widget_ || !widget_->image()) return {};
-    return widget_->image()->image().copy(QRect(QPoint(0, 0), widget_->size()));
+    return widget_->image()->visible();
 }
 
 bool Form::IsVisible() const { return widget_ && widget_->isVisible(); }

@@ -20,11 +20,27 @@ int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / Tw
 double PixelsToTwips(double pixels) { return pixels * TwipsPerPixel(); }
 
 ImageDevice::ImageDevice(QWidget* widget) : widget_(widget) {
-    image_ = QImage(widget->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image_ = QImage((widget->size() * ratio()).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.fill(Qt::white);
 }
 
-double ImageDevice::dotsPerTwip() const { return 1.0 / TwipsPerPixel(); }
+double ImageDevice::ratio() const { return widget_ ? widget_->devicePixelRatioF() : 1.0; }
+
+double ImageDevice::dotsPerTwip() const { return ratio() / TwipsPerPixel(); }
+
+void ImageDevice::paint(QPainter& p, const QRect& r) const {
+    const double k = ratio();
+    if (k == 1.0) {
+        p.drawImage(r, image_, r);
+        return;
+    }
+    p.drawImage(QRectF(r), image_, QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k));
+}
+
+QImage ImageDevice::visible() const {
+    const QSize s = widget_ ? widget_->size() * ratio() : image_.size();
+    return image_.copy(QRect(QPoint(0, 0), s));
+}
 
 QSizeF ImageDevice::sizeTwips() const {
     const QSize s = widget_ ? widget_->size() : image_.size();
@@ -32,10 +48,16 @@ QSizeF ImageDevice::sizeTwips() const {
 }
 
 void ImageDevice::touched(const QRect& deviceRect) {
-    if (widget_) widget_->update(deviceRect.intersected(widget_->rect()));
+    if (!widget_) return;
+    const double k = ratio();
+    const QRect logical = k == 1.0 ? deviceRect
+                                   : QRectF(deviceRect.x() / k, deviceRect.y() / k, deviceRect.width() / k,
+                                            deviceRect.height() / k).toAlignedRect();
+    widget_->update(logical.intersected(widget_->rect()));
 }
 
-void ImageDevice::resize(const QSize& pixels, const QColor& fill) {
+void ImageDevice::resize(const QSize& logical, const QColor& fill) {
+    const QSize pixels = logical * ratio();
     if (pixels.width() <= image_.width() && pixels.height() <= image_.height()) return;
     QImage grown(pixels.expandedTo(image_.size()), QImage::Format_RGB32);
     grown.fill(fill);

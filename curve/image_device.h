@@ -3,6 +3,7 @@
 // is drawn stays in the image, and the widget copies back only what changed.
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +23,14 @@ public:
     // Follows the widget's size, keeping what was drawn.
     void resize(const QSize& pixels, const QColor& fill);
     const QImage& image() const { return image_; }
+    QImage& image() { return image_; }
+    // Device pixels per logical pixel: the image holds device pixels, so that
+    // lines stay one dot wide and crisp on a scaled screen.
+    double ratio() const;
+    // Copies the part of the image under the logical rectangle r.
+    void paint(QPainter& p, const QRect& r) const;
+    // The image under the widget, for tests and screenshots.
+    QImage visible() const;
 
 private:
     QPointer<QWidget> widget_;

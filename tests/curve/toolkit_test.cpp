@@ -167,20 +167,25 @@ TEST_F(ToolkitTest, SurfaceDrawsInUserUnitsIntoTheBackingImage) {
     TestForm f;
     f.Load();
     // 300 x 200 pixels at 15 twips a pixel; one unit a pixel, y growing upward.
+    // On a scaled screen (QT_SCALE_FACTOR=2) the image holds k device dots
+    // a pixel and every line stays one dot wide.
+    const int k = static_cast<int>(f.Widget()->devicePixelRatioF());
     f.Scale(0, 200, 300, 0);
     f.Line(0, 100, 299, 100, RGB(255, 0, 0));
     f.PSet(10, 10, RGB(0, 0, 255));
     f.Circle(150, 100, 50, RGB(0, 128, 0));
     const QImage img = f.Image();
-    ASSERT_EQ(img.size(), QSize(300, 200));
-    EXPECT_EQ(img.pixelColor(0, 100), QColor(255, 0, 0));
-    EXPECT_EQ(img.pixelColor(298, 100), QColor(255, 0, 0));
-    EXPECT_EQ(img.pixelColor(150, 99), QColor(240, 240, 240)) << "the background beside the line";
-    EXPECT_EQ(img.pixelColor(10, 190), QColor(0, 0, 255));
-    EXPECT_EQ(img.pixelColor(150, 50), QColor(0, 128, 0)) << "top of the circle";
-    EXPECT_EQ(img.pixelColor(200, 100), QColor(0, 128, 0)) << "the circle, drawn later, over the line";
-    EXPECT_EQ(img.pixelColor(100, 100), QColor(0, 128, 0));
-    EXPECT_EQ(img.pixelColor(150, 150), QColor(0, 128, 0)) << "bottom of the circle: never stretched";
+    ASSERT_EQ(img.size(), QSize(300 * k, 200 * k));
+    auto at = [&](int x, int y) { return img.pixelColor(x * k, y * k); };
+    EXPECT_EQ(at(0, 100), QColor(255, 0, 0));
+    EXPECT_EQ(at(298, 100), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(150 * k, 100 * k - 1), QColor(240, 240, 240)) << "one dot wide";
+    EXPECT_EQ(img.pixelColor(150 * k, 100 * k + 1), QColor(240, 240, 240)) << "one dot wide";
+    EXPECT_EQ(at(10, 190), QColor(0, 0, 255));
+    EXPECT_EQ(at(150, 50), QColor(0, 128, 0)) << "top of the circle";
+    EXPECT_EQ(at(200, 100), QColor(0, 128, 0)) << "the circle, drawn later, over the line";
+    EXPECT_EQ(at(100, 100), QColor(0, 128, 0));
+    EXPECT_EQ(at(150, 150), QColor(0, 128, 0)) << "bottom of the circle: never stretched";
     EXPECT_EQ(f.CurrentX(), 10);
     EXPECT_EQ(f.CurrentY(), 10);
 }
