@@ -1,0 +1,61 @@
+#pragma once
+// The saver's one shared record, and the access to its settings file
+// Pendara.ini beside the executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace pendara {
+
+struct SaverSettings {
+    std::variant<float, double> M = 0.0f;  // held at the width stored last
+    float N = 0.0f;
+    float S = 0.0f;  // precision step, degrees
+    float theta = 0.0f;
+    double lastX = 0.0;
+    float lastY = 0.0f;
+    std::variant<std::string, double> Ys;  // the file's text until a number is stored
+    std::int16_t Xs = 0;
+    std::int16_t preview = 0;  // -1 true, 0 false
+    std::int16_t Hs = 0;
+};
+
+// The one instance for the whole run.
+SaverSettings& TheSettings();
+
+// M at its held width, widened to 64 bits.
+double MValue(const SaverSettings& settings);
+// M as a 32-bit float; a held 64-bit value beyond the float range throws
+// NumberError(Overflow).
+float MAsSingle(const SaverSettings& settings);
+// Ys as a number: a held text goes through the whole-text conversion each
+// time, so it throws NumberError(TypeMismatch) or (Overflow) as that does.
+double YsValue(const SaverSettings& settings);
+
+// The folder of the executable itself (symbolic links, such as a launcher
+// link on PATH, resolved), ending with "/"; "/" for the root folder.
+std::string ExeFolder();
+// For tests: a folder that ExeFolder gives instead (a final "/" is added
+// where missing); nullopt goes back to the real one.
+void SetExeFolderForTesting(std::optional<std::string> folder);
+
+// ExeFolder() followed by "Pendara.ini", formed anew at every call.
+std::string IniFilePath();
+
+// The value of the key in that section of the settings file, at most 254
+// bytes and up to the first NUL byte; the empty text when the file, the
+// section or the key is missing or the file cannot be read.
+std::string ReadIniValue(std::string_view section, std::string_view key);
+
+// Stores the value; nonzero when it was stored, 0 when not.
+std::int32_t WriteIniValue(std::string_view section, std::string_view key,
+                           std::string_view value);
+
+// Why the last write that failed did so ("Permission denied", ...), for a
+// message that names IniFilePath(); empty while no write has failed.
+std::string LastIniWriteError();
+
+}  // namespace pendara

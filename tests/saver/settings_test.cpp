@@ -1,0 +1,370 @@
+// The saver's settings: the whole-text conversion, the period factor, the
+// executable's folder and the reads and writes of Pendara.ini.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "curve/number_error.h"
+#include "saver/period_factor.h"
+#include "saver/saver_settings.h"
+#include "saver/whole_text.h"
+
+namespace fs = std::filesystem;
+using pendara::NumberError;
+using pendara::NumberErrorKind;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::path MakeTemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "pendara-settings-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// ---------------------------------------------------------------- whole text
+
+enum class Target { Single, Double, Integer };
+
+struct WholeTextCase {
+    const char* name;
+    const char* text;
+    Target target;
+    double expected;  // for an accepted text
+    std::optional<NumberErrorKind> error;
+};
+
+constexpr auto kMismatch = NumberErrorKind::TypeMismatch;
+constexpr auto kOverflow = NumberErrorKind::Overflow;
+
+std::string PrintWholeTextCase(const ::testing::TestParamInfo<WholeTextCase>& info) {
+    return info.param.name;
+}
+
+class WholeText : public ::testing::TestWithParam<WholeTextCase> {};
+
+TEST_P(WholeText, Converts) {
+    const WholeTextCase& c = GetParam();
+    const auto convert = [&] {
+        switch (c.target) {
+        case Target::Single: {
+            const float v = pendara::WholeTextToSingle(c.text);
+            EXPECT_EQ(v, static_cast<float>(c.expected));
+            break;
+        }
+        case Target::Double:
+            EXPECT_EQ(pendara::WholeTextToDouble(c.text), c.expected);
+            break;
+        case Target::Integer:
+            EXPECT_EQ(pendara::WholeTextToInteger(c.text), static_cast<std::int16_t>(c.expected));
+            break;
+        }
+    };
+    if (!c.error) {
+        convert();
+        return;
+    }
+    try {
+        convert();
+        ADD_FAILURE() << "no error for \"" << c.text << "\"";
+    } catch (const NumberError& e) {
+        EXPECT_EQ(e.kind(), *c.error) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeText,
+    ::testing::Values(
+        // 16-bit: halves to the even neighbour, range -32768 to 32767.
+        WholeTextCase{"int_8_5_to_8", "8.5", Target::Integer, 8, {}},
+        WholeTextCase{"int_9_5_to_10", "9.5", Target::Integer, 10, {}},
+        WholeTextCase{"int_minus_2_5_to_minus_2", "-2.5", Target::Integer, -2, {}},
+        WholeTextCase{"int_minus_3_5_to_minus_4", "-3.5", Target::Integer, -4, {}},
+        WholeTextCase{"int_8_51_to_9", "8.51", Target::Integer, 9, {}},
+        WholeTextCase{"int_exponent", "1.5e3", Target::Integer, 1500, {}},
+        WholeTextCase{"int_largest", "32767", Target::Integer, 32767, {}},
+        WholeTextCase{"int_smallest", "-32768", Target::Integer, -32768, {}},
+        WholeTextCase{"int_minus_32768_5_to_even", "-32768.5", Target::Integer, -32768, {}},
+        WholeTextCase{"int_32767_5_rounds_out", "32767.5", Target::Integer, 0, kOverflow},
+        WholeTextCase{"int_40000", "40000", Target::Integer, 0, kOverflow},
+        WholeTextCase{"int_empty", "", Target::Integer, 0, kMismatch},
+        WholeTextCase{"int_abc", "abc", Target::Integer, 0, kMismatch},
+        // 32-bit float.
+        WholeTextCase{"single_0_050", "0.050", Target::Single, 0.05, {}},
+        WholeTextCase{"single_blanks_around", " 12 ", Target::Single, 12, {}},
+        WholeTextCase{"single_tabs_around", "\t2.5\t", Target::Single, 2.5, {}},
+        WholeTextCase{"single_plus_sign", "+3", Target::Single, 3, {}},
+        WholeTextCase{"single_point_first", ".5", Target::Single, 0.5, {}},
+        WholeTextCase{"single_point_last", "5.", Target::Single, 5, {}},
+        WholeTextCase{"single_exponent_form", "1.5E-10", Target::Single, 1.5e-10, {}},
+        WholeTextCase{"single_exponent_plus", "1E+20", Target::Single, 1e20, {}},
+        WholeTextCase{"single_largest", "3.4028235e38", Target::Single, 3.4028234663852886e38, {}},
+        WholeTextCase{"single_too_small_is_zero", "1e-50", Target::Single, 0, {}},
+        WholeTextCase{"single_1e39", "1e39", Target::Single, 0, kOverflow},
+        WholeTextCase{"single_minus_1e39", "-1e39", Target::Single, 0, kOverflow},
+        // 64-bit float.
+        WholeTextCase{"double_minus_8_5", "-8.5", Target::Double, -8.5, {}},
+        WholeTextCase{"double_15_digits", "0.00499999988824129", Target::Double, 0.00499999988824129, {}},
+        WholeTextCase{"double_1e308", "1e308", Target::Double, 1e308, {}},
+        WholeTextCase{"double_1e400", "1e400", Target::Double, 0, kOverflow},
+        WholeTextCase{"double_empty", "", Target::Double, 0, kMismatch},
+        // Not one number as a whole.
+        WholeTextCase{"empty", "", Target::Single, 0, kMismatch},
+        WholeTextCase{"blanks_only", "   ", Target::Single, 0, kMismatch},
+        WholeTextCase{"abc", "abc", Target::Single, 0, kMismatch},
+        WholeTextCase{"number_then_letters", "8abc", Target::Single, 0, kMismatch},
+        WholeTextCase{"two_numbers", "1 2", Target::Single, 0, kMismatch},
+        WholeTextCase{"two_points", "1.2.3", Target::Single, 0, kMismatch},
+        WholeTextCase{"point_only", ".", Target::Single, 0, kMismatch},
+        WholeTextCase{"sign_only", "-", Target::Single, 0, kMismatch},
+        WholeTextCase{"two_signs", "+-1", Target::Single, 0, kMismatch},
+        WholeTextCase{"blank_after_sign", "- 5", Target::Single, 0, kMismatch},
+        WholeTextCase{"exponent_without_digits", "1e", Target::Single, 0, kMismatch},
+        WholeTextCase{"exponent_sign_without_digits", "1e+", Target::Single, 0, kMismatch},
+        WholeTextCase{"fractional_exponent", "1e3.5", Target::Single, 0, kMismatch},
+        WholeTextCase{"digit_grouping", "1,000", Target::Single, 0, kMismatch},
+        WholeTextCase{"comma_as_point", "0,5", Target::Single, 0, kMismatch},
+        WholeTextCase{"hex_prefix", "0x10", Target::Single, 0, kMismatch},
+        WholeTextCase{"infinity", "inf", Target::Single, 0, kMismatch},
+        WholeTextCase{"not_a_number", "nan", Target::Double, 0, kMismatch},
+        WholeTextCase{"full_width_digits", "\xef\xbc\x91\xef\xbc\x92", Target::Single, 0, kMismatch},
+        WholeTextCase{"line_break_after", "5\n", Target::Single, 0, kMismatch}),
+    PrintWholeTextCase);
+
+// ------------------------------------------------------------- period factor
+
+struct PeriodCase {
+    const char* name;
+    float a;
+    float b;
+    float expected;
+};
+
+std::string PrintPeriodCase(const ::testing::TestParamInfo<PeriodCase>& info) {
+    return info.param.name;
+}
+
+class PeriodFactorTable : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(PeriodFactorTable, GivesFactor) {
+    const PeriodCase& c = GetParam();
+    const float factor = pendara::PeriodFactor(c.a, c.b);
+    EXPECT_EQ(factor, c.expected);
+    // Whatever the multipliers, the saver's cycle limits stay usable numbers.
+    EXPECT_TRUE(std::isfinite(factor));
+    EXPECT_GT(factor, 0.0f);
+    EXPECT_TRUE(std::isfinite(static_cast<float>(360.0 * factor * 2)));
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PeriodFactorTable,
+    ::testing::Values(
+        PeriodCase{"m2_n3", 2, 3, 1},
+        PeriodCase{"m4_n6", 4, 6, 0.5f},
+        PeriodCase{"m3_n3", 3, 3, static_cast<float>(1.0 / 3.0)},
+        PeriodCase{"m2_5_n1", 2.5f, 1, 2},
+        PeriodCase{"m0_1_n0_3_as_floats", 0.1f, 0.3f, 134217728.0f},
+        PeriodCase{"long_loop_1_and_16777215", 1, 16777215, 1},
+        // Open points, decided:
+        PeriodCase{"both_zero_one_cycle", 0, 0, 1},
+        PeriodCase{"m_zero_uses_n", 0, 3, static_cast<float>(1.0 / 3.0)},
+        PeriodCase{"n_zero_uses_m", 4, 0, 0.25f},
+        PeriodCase{"negative_m_uses_magnitude", -2, 3, 1},
+        PeriodCase{"both_negative", -4, -6, 0.5f},
+        PeriodCase{"negative_zero", -0.0f, 2, 0.5f},
+        PeriodCase{"infinite_m", kInf, 1, 1},
+        PeriodCase{"infinite_n", 1, -kInf, 1},
+        PeriodCase{"nan_m", kNaN, 1, 1},
+        // 2^25 + 1 is the float 2^25, from which subtracting 1 changes nothing;
+        // 2^25 is a whole multiple of 1.
+        PeriodCase{"no_progress_1_and_2pow25", 1, 33554433.0f, 1},
+        // No progress again; the exact remainders find the common measure 0.25.
+        PeriodCase{"no_progress_without_common_whole", 33554436.0f, 1.25f, 4},
+        PeriodCase{"huge_factor_bounded", kTiny, kTiny, pendara::kMaxPeriodFactor},
+        PeriodCase{"one_tiny_bounded", 0, kTiny, pendara::kMaxPeriodFactor},
+        PeriodCase{"largest_floats", kFloatMax, kFloatMax, static_cast<float>(1.0 / kFloatMax)}),
+    PrintPeriodCase);
+
+// ------------------------------------------------------------ settings record
+
+TEST(SaverSettingsRecord, HeldWidthsAndConversionsAtUse) {
+    pendara::SaverSettings s;
+    EXPECT_EQ(pendara::MValue(s), 0.0);
+    EXPECT_THROW(pendara::YsValue(s), NumberError) << "the empty text of a fresh record is no number";
+
+    s.M = 2.5f;
+    EXPECT_EQ(pendara::MAsSingle(s), 2.5f);
+    s.M = 0.1;  // a 64-bit value keeps its width for the X term
+    EXPECT_EQ(pendara::MValue(s), 0.1);
+    EXPECT_EQ(pendara::MAsSingle(s), 0.1f);
+    s.M = 1e300;
+    try {
+        pendara::MAsSingle(s);
+        ADD_FAILURE() << "1e300 fits no 32-bit float";
+    } catch (const NumberError& e) {
+        EXPECT_EQ(e.kind(), kOverflow);
+    }
+
+    s.Ys = std::string(" 8.5 ");
+    EXPECT_EQ(pendara::YsValue(s), 8.5);
+    s.Ys = -pendara::YsValue(s);
+    EXPECT_EQ(pendara::YsValue(s), -8.5);
+    s.Ys = std::string("8abc");
+    try {
+        pendara::YsValue(s);
+        ADD_FAILURE() << "8abc is no number as a whole";
+    } catch (const NumberError& e) {
+        EXPECT_EQ(e.kind(), kMismatch);
+    }
+}
+
+// ------------------------------------------------------------ ExeFolder
+
+// Run in a child process started through a link: writes ExeFolder() to the
+// file named by PENDARA_EXE_FOLDER_OUT.
+TEST(ExeFolderChild, DISABLED_WritesExeFolder) {
+    const char* out = std::getenv("PENDARA_EXE_FOLDER_OUT");
+    ASSERT_NE(out, nullptr);
+    WriteBytes(out, pendara::ExeFolder());
+}
+
+TEST(ExeFolder, IsTheRealFolderOfTheExecutable) {
+    const std::string folder = pendara::ExeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(folder.back(), '/');
+    const fs::path self = fs::canonical("/proc/self/exe");
+    EXPECT_TRUE(fs::equivalent(folder + self.filename().string(), self));
+}
+
+TEST(ExeFolder, LauncherLinkStillFindsTheRealFolder) {
+    const fs::path temp = MakeTemporaryFolder();
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path link = temp / "launcher";
+    fs::create_symlink(self, link);
+    const fs::path out = temp / "folder.txt";
+    const std::string command = "PENDARA_EXE_FOLDER_OUT='" + out.string() + "' '" + link.string() +
+                                "' --gtest_also_run_disabled_tests"
+                                " --gtest_filter=ExeFolderChild.DISABLED_WritesExeFolder >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(out), self.parent_path().string() + "/");
+    fs::remove_all(temp);
+}
+
+TEST(ExeFolder, SeparatorAddedOnceAndRootKeepsOne) {
+    struct Row {
+        const char* folder;
+        const char* path;
+    };
+    const Row rows[] = {{"/", "/Pendara.ini"},
+                        {"/opt/saver", "/opt/saver/Pendara.ini"},
+                        {"/opt/saver/", "/opt/saver/Pendara.ini"}};
+    for (const Row& row : rows) {
+        pendara::SetExeFolderForTesting(std::string(row.folder));
+        EXPECT_EQ(pendara::IniFilePath(), row.path) << row.folder;
+    }
+    pendara::SetExeFolderForTesting(std::nullopt);
+}
+
+// ------------------------------------------------------------ Pendara.ini
+
+class IniFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeTemporaryFolder();
+        pendara::SetExeFolderForTesting(folder.string());
+        file = folder / "Pendara.ini";
+    }
+    void TearDown() override {
+        pendara::SetExeFolderForTesting(std::nullopt);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(IniFile, NoFileGivesEmptyTextForEveryKey) {
+    for (const char* key : {"S", "N", "M", "Ys", "Xs", "Hs"})
+        EXPECT_EQ(pendara::ReadIniValue("DATA", key), "") << key;
+}
+
+TEST_F(IniFile, EitherSectionNameReachesTheSection) {
+    for (const char* header : {"[DATA]", "[Data]", "[data]"}) {
+        WriteBytes(file, std::string(header) + "\r\nm=2.5\r\nhs=6\r\n");
+        for (const char* section : {"DATA", "Data"}) {
+            EXPECT_EQ(pendara::ReadIniValue(section, "M"), "2.5") << header << " " << section;
+            EXPECT_EQ(pendara::ReadIniValue(section, "Hs"), "6") << header << " " << section;
+        }
+    }
+}
+
+TEST_F(IniFile, LongValueCutTo254AndNulEndsTheText) {
+    WriteBytes(file, "[Data]\nYs=" + std::string(300, '7') + "\nXs=12\0" "34\n");
+    EXPECT_EQ(pendara::ReadIniValue("Data", "Ys"), std::string(254, '7'));
+    EXPECT_EQ(pendara::ReadIniValue("Data", "Xs"), "12");
+}
+
+TEST_F(IniFile, DialogWritesComeBackAtStartUp) {
+    const std::pair<const char*, const char*> writes[] = {
+        {"M", "2.5"}, {"N", "3"}, {"S", "0.05"}, {"Ys", "8"}, {"Xs", "8.5"}, {"Hs", "6"}};
+    for (const auto& [key, value] : writes)
+        EXPECT_NE(pendara::WriteIniValue("Data", key, value), 0) << key;
+    EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=2.5\r\nN=3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=6\r\n");
+    for (const auto& [key, value] : writes)
+        EXPECT_EQ(pendara::ReadIniValue("DATA", key), value) << key;
+}
+
+TEST_F(IniFile, PathFormedAnewForEveryCall) {
+    ASSERT_NE(pendara::WriteIniValue("Data", "M", "1"), 0);
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    pendara::SetExeFolderForTesting(other.string());
+    EXPECT_EQ(pendara::ReadIniValue("Data", "M"), "");
+    ASSERT_NE(pendara::WriteIniValue("Data", "M", "2"), 0);
+    EXPECT_EQ(ReadBytes(other / "Pendara.ini"), "[Data]\r\nM=2\r\n");
+    EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=1\r\n");
+}
+
+TEST_F(IniFile, FailedWriteGivesZeroAndReason) {
+    // A folder that is a regular file: no write there succeeds, not even as root.
+    WriteBytes(folder / "plain", "x");
+    pendara::SetExeFolderForTesting((folder / "plain").string());
+    EXPECT_EQ(pendara::WriteIniValue("Data", "M", "2"), 0);
+    EXPECT_EQ(pendara::LastIniWriteError(), "Not a directory");
+    EXPECT_EQ(pendara::IniFilePath(), (folder / "plain" / "Pendara.ini").string());
+
+    if (::geteuid() != 0) {
+        pendara::SetExeFolderForTesting(folder.string());
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(pendara::WriteIniValue("Data", "M", "2"), 0);
+        EXPECT_EQ(pendara::LastIniWriteError(), "Permission denied");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+}
+
+}  // namespace
