@@ -1,1 +1,500 @@
-// placeholder
+#include "curve/printer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "curve/app.h"
+#include "curve/surface_device.h"
+
+namespace pendara {
+namespace {
+
+// A polyline of more dots than this goes on the page as a one-bit image of
+// the dots it covers, drawn at the page's resolution: a long-running figure
+// retraces itself hundreds of times, and as vector points it would make a
+// job of many megabytes that prints the same dots.
+constexpr int kVectorPointLimit = 100000;
+
+// The page when there is no printer to ask: nothing is drawn on it.
+constexpr int kFallbackDpi = 300;
+// The test printer's printable area lies this far inside an A4 sheet.
+constexpr double kTestMarginInch = 0.25;
+
+std::string DocumentTitle() {
+    const std::string title = tk::App::Title();
+    return title.empty() ? std::string("Pendara'") : title;
+}
+
+QPageLayout A4Layout(double marginPoints) {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
+}
+
+// The queue's default medium with its printable area as the margins.
+QPageLayout LayoutOfPrinter(const std::string& name) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+    if (info.isNull()) return A4Layout(0);
+    QPrinter printer(info, QPrinter::HighResolution);
+    QPageLayout layout = printer.pageLayout();
+    if (!layout.isValid()) return A4Layout(0);
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setOrientation(QPageLayout::Portrait);
+    layout.setUnits(QPageLayout::Point);
+    layout.setMargins(layout.minimumMargins());
+    return layout;
+}
+
+}  // namespace
+
+// What the page is drawn on: sized and resolved once per page.
+struct PageSetup {
+    bool resolved = false;
+    std::string error;  // empty when there is a printer to print on
+    int quality = 0;
+    int dpi = kFallbackDpi;
+    QPageLayout layout = A4Layout(0);
+    QSize dots;
+    QSizeF twips;
+};
+
+// The page as the surface sees it. A painter begins and ends on it for every
+// drawing operation (or once per batch); the engine hands everything on to
+// the one painter that holds the PDF from the first drawing to EndDoc, so the
+// document is not ended by the surface's short painters.
+class PageEngine final : public QPaintEngine {
+public:
+    explicit PageEngine(Printer::Impl& page) : QPaintEngine(AllFeatures), page_(page) {}
+
+    bool begin(QPaintDevice*) override;
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override;
+    void drawLines(const QLine* lines, int count) override;
+    void drawLines(const QLineF* lines, int count) override;
+    void drawPoints(const QPoint* points, int count) override;
+    void drawPoints(const QPointF* points, int count) override;
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
+    void drawRects(const QRect* rects, int count) override;
+    void drawRects(const QRectF* rects, int count) override;
+    void drawEllipse(const QRect& r) override;
+    void drawEllipse(const QRectF& r) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawTextItem(const QPointF& p, const QTextItem& item) override;
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
+    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& p) override;
+    Type type() const override { return User; }
+
+private:
+    QPainter* target() const;
+    void drawAsImage(const QPoint* points, int count);
+    Printer::Impl& page_;
+};
+
+class PageDevice final : public QPaintDevice, public SurfaceDevice {
+public:
+    explicit PageDevice(Printer::Impl& page) : page_(page), engine_(page) {}
+    ~PageDevice() override = default;
+
+    QPaintEngine* paintEngine() const override { return const_cast<PageEngine*>(&engine_); }
+    QPaintDevice* paintDevice() override { return this; }
+    double dotsPerTwip() const override;
+    QSizeF sizeTwips() const override;
+
+protected:
+    int metric(PaintDeviceMetric m) const override;
+
+private:
+    Printer::Impl& page_;
+    PageEngine engine_;
+};
+
+struct Printer::Impl {
+    explicit Impl(Printer& p) : owner(p), device(*this) {}
+
+    const PageSetup& setup();
+    std::optional<cups::DefaultPrinter> findPrinter(std::string* error) const;
+    void beginPage();
+    // Ends the surface's painter and the page; returns the finished file.
+    void endPage();
+    void forgetPage();
+
+    Printer& owner;
+    PageDevice device;
+    PageSetup pageSetup;
+
+    bool qualityKnown = false;
+    int quality = 0;
+    int lastJobId = 0;
+
+    bool pageBegun = false;
+    std::string pageError;
+    std::unique_ptr<QTemporaryFile> tempFile;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter target;
+    QString pagePath;
+
+    bool testPrinterSet = false;
+    std::optional<cups::DefaultPrinter> testPrinter;
+    QString testDir;
+    int testDocuments = 0;
+    std::string lastTestOutput;
+};
+
+// ---- the engine ----
+
+bool PageEngine::begin(QPaintDevice*) {
+    page_.beginPage();
+    return true;
+}
+
+QPainter* PageEngine::target() const { return page_.target.isActive() ? &page_.target : nullptr; }
+
+void PageEngine::updateState(const QPaintEngineState& state) {
+    QPainter* t = target();
+    if (!t) return;
+    const DirtyFlags flags = state.state();
+    if (flags & DirtyPen) t->setPen(state.pen());
+    if (flags & DirtyBrush) t->setBrush(state.brush());
+    if (flags & DirtyBrushOrigin) t->setBrushOrigin(state.brushOrigin());
+    if (flags & DirtyFont) t->setFont(state.font());
+    if (flags & DirtyBackground) t->setBackground(state.backgroundBrush());
+    if (flags & DirtyBackgroundMode) t->setBackgroundMode(state.backgroundMode());
+    if (flags & DirtyTransform) t->setTransform(state.transform());
+    if (flags & DirtyHints) t->setRenderHints(state.renderHints(), true);
+    if (flags & DirtyOpacity) t->setOpacity(state.opacity());
+    if (flags & DirtyClipEnabled) t->setClipping(state.isClipEnabled());
+    if (flags & DirtyClipRegion) t->setClipRegion(state.clipRegion(), state.clipOperation());
+    if (flags & DirtyClipPath) t->setClipPath(state.clipPath(), state.clipOperation());
+}
+
+void PageEngine::drawLines(const QLine* lines, int count) {
+    if (QPainter* t = target()) t->drawLines(lines, count);
+}
+void PageEngine::drawLines(const QLineF* lines, int count) {
+    if (QPainter* t = target()) t->drawLines(lines, count);
+}
+void PageEngine::drawPoints(const QPoint* points, int count) {
+    if (QPainter* t = target()) t->drawPoints(points, count);
+}
+void PageEngine::drawPoints(const QPointF* points, int count) {
+    if (QPainter* t = target()) t->drawPoints(points, count);
+}
+
+void PageEngine::drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) {
+    QPainter* t = target();
+    if (!t) return;
+    if (mode != PolylineMode) {
+        t->drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+        return;
+    }
+    if (count > kVectorPointLimit && t->transform().isIdentity() && t->pen().isCosmetic()) {
+        drawAsImage(points, count);
+        return;
+    }
+    t->drawPolyline(points, count);
+}
+
+void PageEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) {
+    QPainter* t = target();
+    if (!t) return;
+    if (mode == PolylineMode)
+        t->drawPolyline(points, count);
+    else
+        t->drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void PageEngine::drawRects(const QRect* rects, int count) {
+    if (QPainter* t = target()) t->drawRects(rects, count);
+}
+void PageEngine::drawRects(const QRectF* rects, int count) {
+    if (QPainter* t = target()) t->drawRects(rects, count);
+}
+void PageEngine::drawEllipse(const QRect& r) {
+    if (QPainter* t = target()) t->drawEllipse(r);
+}
+void PageEngine::drawEllipse(const QRectF& r) {
+    if (QPainter* t = target()) t->drawEllipse(r);
+}
+void PageEngine::drawPath(const QPainterPath& path) {
+    if (QPainter* t = target()) t->drawPath(path);
+}
+void PageEngine::drawTextItem(const QPointF& p, const QTextItem& item) {
+    if (QPainter* t = target()) t->drawTextItem(p, item);
+}
+void PageEngine::drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) {
+    if (QPainter* t = target()) t->drawPixmap(r, pm, sr);
+}
+void PageEngine::drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) {
+    if (QPainter* t = target()) t->drawImage(r, image, sr, flags);
+}
+void PageEngine::drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& p) {
+    if (QPainter* t = target()) t->drawTiledPixmap(r, pm, p);
+}
+
+// The dots the polyline covers, as a printer of the page's resolution would
+// set them, in a one-bit mask painted in the pen's colour.
+void PageEngine::drawAsImage(const QPoint* points, int count) {
+    QPainter& t = page_.target;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    const QSize& page = page_.pageSetup.dots;
+    const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), page));
+    if (box.isEmpty()) return;
+
+    QImage coverage(box.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(0, 0, 0), 0));
+        p.translate(-box.topLeft());
+        p.drawPolyline(points, count);
+    }
+    // Every pixel carries the pen's colour and only the covered ones are
+    // opaque: the writer turns that into a constant colour plane, which packs
+    // to almost nothing, under a one-bit mask.
+    const QColor colour = t.pen().color();
+    const QRgb ink = qRgba(colour.red(), colour.green(), colour.blue(), 255);
+    const QRgb clear = qRgba(colour.red(), colour.green(), colour.blue(), 0);
+    QImage image(box.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar* in = coverage.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < box.width(); ++x) out[x] = in[x] ? ink : clear;
+    }
+    t.save();
+    t.setRenderHint(QPainter::LosslessImageRendering, true);
+    t.drawImage(box.topLeft(), image);
+    t.restore();
+}
+
+// ---- the device ----
+
+double PageDevice::dotsPerTwip() const { return page_.setup().dpi / 1440.0; }
+
+QSizeF PageDevice::sizeTwips() const { return page_.setup().twips; }
+
+int PageDevice::metric(PaintDeviceMetric m) const {
+    const PageSetup& s = page_.setup();
+    switch (m) {
+    case PdmWidth:
+        return s.dots.width();
+    case PdmHeight:
+        return s.dots.height();
+    case PdmWidthMM:
+        return qRound(s.dots.width() * 25.4 / s.dpi);
+    case PdmHeightMM:
+        return qRound(s.dots.height() * 25.4 / s.dpi);
+    case PdmNumColors:
+        return INT_MAX;
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return s.dpi;
+    case PdmDevicePixelRatio:
+        return 1;
+    default:
+        return QPaintDevice::metric(m);
+    }
+}
+
+// ---- the printer ----
+
+std::optional<cups::DefaultPrinter> Printer::Impl::findPrinter(std::string* error) const {
+    if (testPrinterSet) return testPrinter;
+    return cups::FindDefaultPrinter(error);
+}
+
+const PageSetup& Printer::Impl::setup() {
+    PageSetup& s = pageSetup;
+    if (s.resolved) return s;
+    s = PageSetup{};
+    s.resolved = true;
+    std::string reason;
+    const std::optional<cups::DefaultPrinter> printer = findPrinter(&reason);
+    if (printer) {
+        if (!qualityKnown) {
+            quality = printer->quality;
+            qualityKnown = true;
+        }
+        s.quality = quality;
+        s.dpi = cups::ResolutionForQuality(quality);
+        if (s.dpi <= 0) s.dpi = kFallbackDpi;
+        s.layout = testPrinterSet ? A4Layout(kTestMarginInch * 72) : LayoutOfPrinter(printer->name);
+    } else {
+        s.error = "既定のプリンタが見つからないため、印刷できません。";
+        if (!reason.empty()) s.error += "\n(" + reason + ")";
+    }
+    const QRectF paint = s.layout.paintRect(QPageLayout::Point);
+    s.twips = paint.size() * 20.0;  // 20 twips to the point
+    s.dots = s.layout.paintRectPixels(s.dpi).size();
+    return s;
+}
+
+void Printer::Impl::beginPage() {
+    if (pageBegun) return;
+    pageBegun = true;
+    const PageSetup& s = setup();
+    if (!s.error.empty()) {
+        pageError = s.error;
+        return;
+    }
+    if (!testDir.isEmpty()) {
+        pagePath = QDir(testDir).filePath(QStringLiteral("print-%1.pdf").arg(testDocuments + 1));
+    } else {
+        tempFile = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pendara-XXXXXX.pdf")));
+        if (!tempFile->open()) {
+            pageError = "印刷データを書き込む一時ファイルを作れないため、印刷できません。";
+            tempFile.reset();
+            return;
+        }
+        pagePath = tempFile->fileName();
+        tempFile->close();
+    }
+    writer = std::make_unique<QPdfWriter>(pagePath);
+    writer->setResolution(s.dpi);
+    writer->setPageLayout(s.layout);
+    writer->setTitle(QString::fromStdString(DocumentTitle()));
+    writer->setCreator(QString::fromStdString(DocumentTitle()));
+    if (!target.begin(writer.get())) {
+        pageError = "印刷データを書き込めないため、印刷できません。";
+        writer.reset();
+        return;
+    }
+    target.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void Printer::Impl::endPage() {
+    // Detaching ends a painter the surface may still hold (a batch left open).
+    owner.AttachDevice(nullptr);
+    owner.AttachDevice(&device);
+    if (target.isActive() && !target.end() && pageError.empty())
+        pageError = "印刷データを書き込めないため、印刷できません。";
+    writer.reset();
+}
+
+void Printer::Impl::forgetPage() {
+    pageBegun = false;
+    pageError.clear();
+    tempFile.reset();
+    pagePath.clear();
+    pageSetup = PageSetup{};
+    owner.SetCurrentX(0);
+    owner.SetCurrentY(0);
+}
+
+Printer::Printer() : impl_(std::make_unique<Impl>(*this)) {
+    SetForeColor(RGB(0, 0, 0));
+    SetBackColor(RGB(255, 255, 255));
+    AttachDevice(&impl_->device);
+}
+
+Printer::~Printer() {
+    AttachDevice(nullptr);
+    if (impl_->target.isActive()) impl_->target.end();
+}
+
+void Printer::EndDoc() {
+    Impl& d = *impl_;
+    if (!d.pageBegun) return;
+    d.endPage();
+    std::string error = d.pageError;
+    const QString path = d.pagePath;
+    const int jobQuality = d.pageSetup.quality;
+    if (error.empty()) {
+        if (!d.testDir.isEmpty()) {
+            ++d.testDocuments;
+            d.lastTestOutput = path.toStdString();
+        } else {
+            std::string reason;
+            int job = 0;
+            if (cups::SubmitPdf(path.toStdString(), DocumentTitle(), jobQuality, &reason, &job)) {
+                d.lastJobId = job;
+            } else {
+                error = "プリンタに送れませんでした。";
+                if (!reason.empty()) error += "\n(" + reason + ")";
+            }
+        }
+    }
+    d.forgetPage();
+    if (!error.empty()) throw PrinterError(error);
+}
+
+int Printer::PrintQuality() {
+    Impl& d = *impl_;
+    if (!d.qualityKnown) {
+        std::string reason;
+        if (const std::optional<cups::DefaultPrinter> printer = d.findPrinter(&reason)) {
+            d.quality = printer->quality;
+            d.qualityKnown = true;
+        }
+    }
+    return d.quality;
+}
+
+void Printer::SetPrintQuality(int quality) {
+    Impl& d = *impl_;
+    d.quality = quality;
+    d.qualityKnown = true;
+    // A page already begun keeps its resolution; the next one is drawn anew.
+    if (!d.pageBegun) d.pageSetup = PageSetup{};
+}
+
+int Printer::LastJobId() const { return impl_->lastJobId; }
+
+void Printer::SetOutputForTesting(const std::string& dir) { impl_->testDir = QString::fromStdString(dir); }
+
+void Printer::SetDefaultPrinterForTesting(std::optional<cups::DefaultPrinter> printer) {
+    impl_->testPrinterSet = true;
+    impl_->testPrinter = std::move(printer);
+    if (!impl_->pageBegun) impl_->pageSetup = PageSetup{};
+}
+
+std::string Printer::LastOutputForTesting() const { return impl_->lastTestOutput; }
+
+void Printer::ResetForTesting() {
+    Impl& d = *impl_;
+    d.endPage();
+    d.forgetPage();
+    d.qualityKnown = false;
+    d.quality = 0;
+    d.lastJobId = 0;
+    d.testPrinterSet = false;
+    d.testPrinter.reset();
+    d.testDir.clear();
+    d.testDocuments = 0;
+    d.lastTestOutput.clear();
+    SetForeColor(RGB(0, 0, 0));
+    SetBackColor(RGB(255, 255, 255));
+    SetFont(Font{});
+    ScaleTwips();
+}
+
+Printer& ThePrinter() {
+    static Printer printer;
+    return printer;
+}
+
+}  // namespace pendara
