@@ -143,6 +143,15 @@ void TextBox::SetText(const std::string& t) {
 
 void TextBox::Type(const std::string& t) { SetText(t); }
 
+void TextBox::SelectAll() {
+    if (auto* edit = static_cast<QLineEdit*>(widget_)) edit->selectAll();
+}
+
+std::string TextBox::SelText() const {
+    const auto* edit = static_cast<const QLineEdit*>(widget_);
+    return edit ? edit->selectedText().toStdString() : std::string();
+}
+
 // ---- Label ----
 
 Label::Label(Form& form, std::string caption, Geometry g, Control* container, Font font,

@@ -96,6 +96,10 @@ public:
     void SetText(const std::string& t);
     // Tests: what typing leaves in the box.
     void Type(const std::string& t);
+    // Selects the whole text (SelStart 0, SelLength its length), so that
+    // typing replaces it; SelText is what is selected now.
+    void SelectAll();
+    std::string SelText() const;
 
 protected:
     QWidget* create(QWidget* parent) override;
