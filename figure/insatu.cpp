@@ -1,7 +1,125 @@
 #include "figure/insatu.h"
 
-namespace pendara::figure {
+#include <string>
 
-Insatu::Insatu() : tk::Form(tk::FormDesign{.caption = "確認", .clientWidth = 4095, .clientHeight = 5685}) {}
+#include "curve/app.h"
+#include "curve/color.h"
+#include "curve/counted_loop.h"
+#include "curve/fonts.h"
+#include "curve/lissajous.h"
+#include "curve/msgbox.h"
+#include "curve/numbers.h"
+#include "curve/printer.h"
+#include "figure/gasitu.h"
+#include "figure/program.h"
+
+namespace pendara::figure {
+namespace {
+
+constexpr Color kAxisColor = RGB(255, 0, 0);
+constexpr Color kFigureColor = RGB(0, 0, 200);
+
+const Font kButtonFont{kProportionalGothic, 9};
+
+tk::FormDesign WindowDesign() {
+    tk::FormDesign d;
+    d.caption = "確認";
+    d.border = tk::Border::FixedSingle;
+    d.startPosition = tk::StartPosition::CenterOwner;
+    d.clientWidth = 4095;
+    d.clientHeight = 5685;
+    d.backColor = 0x00FFFFFFu;
+    d.font = Font{kFixedGothic, 9};
+    return d;
+}
+
+tk::PictureDesign PictureDesign() {
+    tk::PictureDesign d;
+    d.backColor = kSystemWindow;
+    d.foreColor = kSystemWindowText;
+    d.font = Font{kProportionalGothic, 9};
+    d.autoRedraw = true;
+    return d;
+}
+
+std::string LineOfM() { return "X = Cos  " + Text64(TheFigure().m) + "θ"; }
+std::string LineOfN() { return "Y = Sin  " + Text32(TheFigure().n) + "θ"; }
+
+}  // namespace
+
+Insatu::Insatu()
+    : tk::Form(WindowDesign()),
+      Picture1(*this, tk::Geometry{240, 240, 3615, 3615}, PictureDesign()),
+      Label1(*this, "Label1", tk::Geometry{360, 4200, 3375, 255}),
+      Label2(*this, "Label2", tk::Geometry{360, 4560, 3375, 255}),
+      Shape1(*this, tk::Geometry{240, 4080, 3615, 735}, false),
+      Command1(*this, "印刷", tk::Geometry{240, 4920, 1095, 615}, nullptr, kButtonFont),
+      Command3(*this, "画質設定", tk::Geometry{1440, 4920, 1095, 615}, nullptr, kButtonFont),
+      Command2(*this, "閉じる", tk::Geometry{2640, 4920, 1095, 615}, nullptr, kButtonFont) {
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    SetTabOrder({&Command1, &Command3, &Command2});
+}
+
+void Insatu::DrawFigure(Surface& s, double cx, double cy, double radius, int ySign) {
+    FigureState& f = TheFigure();
+    const double m = f.m;
+    const double n = f.n;
+    // One painter for the whole curve: millions of segments cost one call
+    // per device dot, not one per segment.
+    Surface::Batch batch(s);
+    CountedLoop32(drawingCounter, 0, f.theta, f.step, [&] {
+        const PlotPoint p = FigurePoint(drawingCounter, m, n, cx, cy, radius, ySign);
+        f.lastX = p.x;
+        f.lastY = p.y;
+        s.LineTo(static_cast<float>(p.x), p.y, kFigureColor);
+    });
+}
+
+void Insatu::Form_Resize() {
+    Label1.SetCaption(LineOfM());
+    Label2.SetCaption(LineOfN());
+    Picture1.Scale(-1000, 1000, 1410, -1410);
+    CountedLoop32(drawingCounter, -1000, 1400, 100, [this] { Picture1.Line(drawingCounter, -1400, drawingCounter, 1000); });
+    CountedLoop32(drawingCounter, -1400, 1000, 100, [this] { Picture1.Line(-1000, drawingCounter, 1400, drawingCounter); });
+    Picture1.Line(-1000, -200, 1400, -200, kAxisColor);
+    Picture1.Line(200, -1400, 200, 1000, kAxisColor);
+    Picture1.PSet(1200, -200, kFigureColor);
+    DrawFigure(Picture1, 200, -200, 1000, +1);
+}
+
+void Insatu::Command1_Click() {
+    Printer& p = ThePrinter();
+    CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(drawingCounter, 0, drawingCounter, 4800); });
+    CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(0, drawingCounter, 4800, drawingCounter); });
+    p.Line(2400, 0, 2400, 4800, kAxisColor);
+    p.Line(0, 2400, 4800, 2400, kAxisColor);
+    p.PSet(4400, 2400, kFigureColor);
+    DrawFigure(p, 2400, 2400, 2000, -1);
+    p.SetFontName(kFixedGothic);
+    const double h = p.TextHeight("θ");
+    p.Box(0, 5000, 4800, static_cast<float>(5000 + 2.4 * h));
+    p.SetCurrentX(80);
+    p.SetCurrentY(static_cast<float>(5000 + 0.1 * h));
+    p.Print(LineOfM());
+    p.SetCurrentX(80);
+    p.SetCurrentY(static_cast<float>(5000 + 1.2 * h));
+    p.Print(LineOfN());
+    try {
+        p.EndDoc();
+    } catch (const PrinterError& e) {
+        // The window stays open: the user may set up a printer and try again.
+        tk::MsgBox(e.what(), tk::App::Title());
+    }
+}
+
+void Insatu::Command2_Click() { Unload(); }
+
+void Insatu::Command3_Click() {
+    Gasitu& dialog = TheGasitu();
+    dialog.Load();
+    dialog.ShowModal();
+}
 
 }  // namespace pendara::figure

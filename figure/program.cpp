@@ -3,6 +3,7 @@
 #include "figure/board.h"
 #include "figure/form1.h"
 #include "figure/frmabout.h"
+#include "figure/gasitu.h"
 #include "figure/insatu.h"
 
 namespace pendara::figure {
@@ -25,6 +26,11 @@ frmAbout& TheAbout() {
 Insatu& TheInsatu() {
     static Insatu insatu;
     return insatu;
+}
+
+Gasitu& TheGasitu() {
+    static Gasitu gasitu;
+    return gasitu;
 }
 
 }  // namespace pendara::figure

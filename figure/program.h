@@ -8,6 +8,7 @@ class Form1;
 class Board;
 class frmAbout;
 class Insatu;
+class Gasitu;
 
 // The application title that the about box shows on its full bar.
 inline constexpr const char* kApplicationTitle = "Pendara'";
@@ -16,5 +17,6 @@ Form1& TheForm1();
 Board& TheBoard();
 frmAbout& TheAbout();
 Insatu& TheInsatu();
+Gasitu& TheGasitu();
 
 }  // namespace pendara::figure
