@@ -13,6 +13,7 @@
 #include "curve/controls.h"
 #include "curve/form_widget.h"
 #include "curve/icon.h"
+#include "curve/native_background.h"
 #include "curve/qt_convert.h"
 #include "curve/twips.h"
 
@@ -165,6 +166,12 @@ void Form::Load() {
         Cls();
     }
     for (Control* c : controls_) c->created(c->create(c->container_ ? c->container_->widget_ : widget_));
+    if (design_.backgroundBySystem && !design_.autoRedraw && SystemBackgroundAvailable()) {
+        widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget_->setAttribute(Qt::WA_NoSystemBackground);
+        for (Control* c : controls_)
+            if (c->widget_) c->widget_->setAttribute(Qt::WA_NativeWindow);
+    }
     for (std::size_t i = 1; i < tabOrder_.size(); ++i)
         if (tabOrder_[i - 1]->widget_ && tabOrder_[i]->widget_)
             QWidget::setTabOrder(tabOrder_[i - 1]->widget_, tabOrder_[i]->widget_);
@@ -313,7 +320,9 @@ void Form::SetCaption(const std::string& caption) {
 void Form::SetFormBackColor(Color c) {
     if (c == Surface::BackColor()) return;
     SetBackColor(c);
-    if (widget_ && !widget_->image()) widget_->update();
+    if (!widget_ || widget_->image()) return;
+    if (design_.backgroundBySystem && PaintSystemBackground(widget_, ToQColor(c))) return;
+    widget_->update();
 }
 
 void Form::Maximize() {

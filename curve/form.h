@@ -38,6 +38,10 @@ struct FormDesign {
     Font font{};  // empty name: the program's default font
     bool icon = true;
     bool autoRedraw = false;
+    // The window system paints the background (where it can): a change of
+    // BackColor then sends no image, and the controls are native windows
+    // that it moves itself. For a window that changes colour on every tick.
+    bool backgroundBySystem = false;
 };
 
 class Form : public Surface {

@@ -1,1 +1,209 @@
-// placeholder
+#include "saver/form2.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "curve/app.h"
+#include "curve/lissajous.h"
+#include "curve/msgbox.h"
+#include "curve/number_error.h"
+#include "curve/numbers.h"
+#include "saver/form1.h"
+#include "saver/program.h"
+#include "saver/saver_settings.h"
+#include "saver/whole_text.h"
+
+namespace pendara {
+namespace {
+
+// The dialog reads and writes the section under this name; the start-up says "DATA".
+constexpr std::string_view kSection = "Data";
+
+// The colour-speed buttons: their texts in the file and the speeds they set.
+struct ColourSpeed {
+    const char* caption;
+    const char* text;
+    std::int16_t speed;
+};
+constexpr std::array<ColourSpeed, 4> kColourSpeeds{{
+    {"変化なし", "0", 0},
+    {"遅い", "1", 1},
+    {"普通", "2", 2},
+    {"早い", "6", 6},  // 6, not 3
+}};
+constexpr int kPressedAtCreation = 2;
+
+constexpr const char* kRange64 = "-1.79769313486231E+308 ～ 1.79769313486231E+308";
+constexpr const char* kRange32 = "-3.402823E+38 ～ 3.402823E+38";
+constexpr const char* kRange16 = "-32768 ～ 32767";
+
+// The written form of a step: its 32-bit text read back and written as a
+// 64-bit text, so that 0.05 is written 0.05, never 0.0500000007450581.
+std::string StepText(float step) { return Text64(LeadingNumber(Text32(step))); }
+
+// The 64-bit text of a box's leading number.
+std::string Written(const tk::TextBox& box) { return Text64(LeadingNumber(box.Text())); }
+
+std::string OutOfRangeMessage(const char* name, const char* range) {
+    return std::string("「") + name + "」の数値が使える範囲を超えています。\n" + range +
+           " の数を入れてください。";
+}
+
+// Whether `check` runs without a number error.
+bool Holds(const std::function<void()>& check) {
+    try {
+        check();
+        return true;
+    } catch (const NumberError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Form2::Form2()
+    : Form(tk::FormDesign{.caption = "設定画面",
+                          .border = tk::Border::FixedSingle,
+                          .startPosition = tk::StartPosition::SystemDefault,
+                          .clientWidth = 4635,
+                          .clientHeight = 4410,
+                          .foreColor = std::nullopt}) {
+    for (int i = 0; i < static_cast<int>(kColourSpeeds.size()); ++i)
+        SPD.Add(*this, kColourSpeeds[static_cast<std::size_t>(i)].caption,
+                tk::Geometry{120 + 1020 * i, 300, 915, 375}, &Frame3, i == kPressedAtCreation);
+    Combo1.Click = [this] { Combo1_Click(); };
+    SPD.ForEach([this](int i, tk::OptionButton& b) { b.Click = [this, i] { SPD_Click(i); }; });
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    SetDefaultButton(&Command1);
+    SetTabOrder({&Command1, &Combo1, &Text1, &Text2, &Command2, &Command3, &Text3, &Text4, &SPD(0), &SPD(1),
+                 &SPD(2), &SPD(3)});
+}
+
+void Form2::Form_Load() {
+    Label1.SetCaption(kParameterLabelText);
+    for (const Precision& p : kPrecisions) Combo1.AddItem(p.label);
+    Text1.SetText(ReadIniValue(kSection, "M"));
+    Text2.SetText(ReadIniValue(kSection, "N"));
+    Text3.SetText(ReadIniValue(kSection, "Ys"));
+    Text4.SetText(ReadIniValue(kSection, "Xs"));
+
+    // Exact text matches only: a stored 0.050 selects nothing.
+    const std::string s = ReadIniValue(kSection, "S");
+    for (const Precision& p : kPrecisions) {
+        if (s == StepText(p.step)) {
+            Combo1.SetText(p.label);
+            break;
+        }
+    }
+    const std::string h = ReadIniValue(kSection, "Hs");
+    for (std::size_t i = 0; i < kColourSpeeds.size(); ++i) {
+        if (h == kColourSpeeds[i].text) {
+            SPD(static_cast<int>(i)).SetValue(true);
+            break;
+        }
+    }
+}
+
+void Form2::Combo1_Click() { SelectPrecision(Combo1.ListIndex(), TheSettings().S); }
+
+void Form2::SPD_Click(int index) { TheSettings().Hs = kColourSpeeds[static_cast<std::size_t>(index)].speed; }
+
+void Form2::Command3_Click() {
+    if (const auto problem = CheckForPreview()) return Refuse(*problem);
+    SaverSettings& s = TheSettings();
+    s.preview = -1;
+    ReplaceZeroByOne();
+    s.M = LeadingNumber(Text1.Text());
+    s.N = ToSingle(LeadingNumber(Text2.Text()));
+    s.Ys = LeadingNumber(Text3.Text());
+    s.Xs = ToInteger(LeadingNumber(Text4.Text()));
+    s.theta = 0;
+    TheSaverWindow().Load();
+    TheSaverWindow().Show();
+}
+
+void Form2::Command1_Click() {
+    if (const auto problem = CheckForWrite()) return Refuse(*problem);
+    ReplaceZeroByOne();
+    const SaverSettings& s = TheSettings();
+    const std::array<std::pair<const char*, std::string>, 6> values{{
+        {"M", Written(Text1)},
+        {"N", Written(Text2)},
+        {"S", StepText(s.S)},
+        {"Ys", Written(Text3)},
+        {"Xs", Written(Text4)},
+        {"Hs", std::to_string(s.Hs)},
+    }};
+    for (const auto& [key, text] : values) {
+        if (WriteIniValue(kSection, key, text) == 0) {
+            // The dialog stays open with every value in it, so nothing is lost.
+            tk::MsgBox("設定ファイルに書き込めませんでした。\n" + IniFilePath() + "\n" + LastIniWriteError(),
+                       tk::App::Title());
+            return;
+        }
+    }
+    tk::App::End();
+}
+
+void Form2::Command2_Click() { tk::App::End(); }
+
+void Form2::ReplaceZeroByOne() {
+    for (tk::TextBox* box : {&Text1, &Text2})
+        if (LeadingNumber(box->Text()) == 0) box->SetText("1");
+}
+
+// What a preview stores: m as a 64-bit float, n as a 32-bit float, the
+// vertical speed as a 64-bit float, the horizontal one as a 16-bit integer.
+std::optional<Form2::OutOfRange> Form2::CheckForPreview() {
+    struct Rule {
+        tk::TextBox* box;
+        const char* name;
+        const char* range;
+        std::function<void(double)> store;
+    };
+    const std::array<Rule, 4> rules{{
+        {&Text1, "m", kRange64, [](double) {}},
+        {&Text2, "n", kRange32, [](double v) { ToSingle(v); }},
+        {&Text3, "縦方向の早さ", kRange64, [](double) {}},
+        {&Text4, "横方向の早さ", kRange16, [](double v) { ToInteger(v); }},
+    }};
+    for (const Rule& r : rules) {
+        const std::string text = r.box->Text();
+        if (!Holds([&] { r.store(LeadingNumber(text)); })) return OutOfRange{r.box, OutOfRangeMessage(r.name, r.range)};
+    }
+    return std::nullopt;
+}
+
+// What is written must read back at the next start: m and n as 32-bit
+// floats, the horizontal speed as a 16-bit integer, the vertical one as a
+// 64-bit float (the saver converts it at every tick).
+std::optional<Form2::OutOfRange> Form2::CheckForWrite() {
+    struct Rule {
+        tk::TextBox* box;
+        const char* name;
+        const char* range;
+        std::function<void(std::string_view)> readBack;
+    };
+    const std::array<Rule, 4> rules{{
+        {&Text1, "m", kRange32, [](std::string_view t) { WholeTextToSingle(t); }},
+        {&Text2, "n", kRange32, [](std::string_view t) { WholeTextToSingle(t); }},
+        {&Text3, "縦方向の早さ", kRange64, [](std::string_view t) { WholeTextToDouble(t); }},
+        {&Text4, "横方向の早さ", kRange16, [](std::string_view t) { WholeTextToInteger(t); }},
+    }};
+    for (const Rule& r : rules) {
+        const std::string text = r.box->Text();
+        if (!Holds([&] { r.readBack(Text64(LeadingNumber(text))); }))
+            return OutOfRange{r.box, OutOfRangeMessage(r.name, r.range)};
+    }
+    return std::nullopt;
+}
+
+void Form2::Refuse(const OutOfRange& problem) {
+    tk::MsgBox(problem.message, tk::App::Title());
+    problem.box->SetFocus();
+}
+
+}  // namespace pendara

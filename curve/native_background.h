@@ -1,0 +1,21 @@
+#pragma once
+// A window whose background the window system paints: on X11 the window's
+// background pixel is set and the server clears the window to it, so that a
+// change of colour costs no image transfer at all. Only the toolkit layer
+// sees this header.
+
+#include <QColor>
+
+class QWidget;
+
+namespace pendara::tk {
+
+// Whether the window system can paint window backgrounds (X11).
+bool SystemBackgroundAvailable();
+
+// Sets the background of the window w to c and has the window system clear
+// the window (its native children excepted) to it. False where it cannot
+// (no X11, the window not created yet); the caller then repaints.
+bool PaintSystemBackground(QWidget* w, const QColor& c);
+
+}  // namespace pendara::tk
