@@ -1,0 +1,45 @@
+// The default printer through libcups: what it is, how fine it prints by
+// default, and sending it a finished PDF at one of the print-quality codes.
+// No toolkit here: the page is drawn elsewhere (at ResolutionForQuality dots
+// per inch) and handed over as a file.
+//
+// Quality codes are the Windows ones the windows deal in: -1 draft, -2 low,
+// -3 medium, -4 high, or a positive resolution in dots per inch. IPP knows
+// only three levels, so draft and low both go out as IPP draft:
+//
+//   code   print-quality sent   drawn at
+//   -1     3 (draft)             300 dpi
+//   -2     3 (draft)             300 dpi
+//   -3     4 (normal)            600 dpi
+//   -4     5 (high)             1200 dpi
+//   dpi    printer-resolution   dpi, kept within 72..2400
+//   other  nothing: the queue's own default, drawn at 600 dpi
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pendara::cups {
+
+struct DefaultPrinter {
+    std::string name;
+    int quality;  // a code as above
+};
+
+// The default queue (the user's own choice first, as lp would take it) and
+// the queue's default quality: the print-quality default mapped to a code, else its
+// default resolution in dots per inch, else -3. nullopt with a readable
+// reason when CUPS cannot be reached or no default queue is set.
+std::optional<DefaultPrinter> FindDefaultPrinter(std::string* error);
+
+// Sends the PDF file to the default queue as one job named `title` with the
+// option for `quality`.
+// Returns false with the reason when there is no default queue or CUPS
+// refuses the job; *jobId gets the job number on success.
+bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality,
+               std::string* error, int* jobId = nullptr);
+
+// Dots per inch at which a page for `quality` should be drawn.
+int ResolutionForQuality(int quality);
+
+}  // namespace pendara::cups
