@@ -13,7 +13,8 @@
 //   -3     4 (normal)            600 dpi
 //   -4     5 (high)             1200 dpi
 //   dpi    printer-resolution   dpi, kept within 72..2400
-//   other  nothing: the queue's own default, drawn at 600 dpi
+//   other  nothing (the queue's   600 dpi
+//          own default)
 #pragma once
 
 #include <optional>
@@ -26,16 +27,17 @@ struct DefaultPrinter {
     int quality;  // a code as above
 };
 
-// The default queue (the user's own choice first, as lp would take it) and
-// the queue's default quality: the print-quality default mapped to a code, else its
-// default resolution in dots per inch, else -3. nullopt with a readable
-// reason when CUPS cannot be reached or no default queue is set.
+// The default queue (the user's own choice first, as lp would take it:
+// LPDEST, PRINTER, lpoptions, then the scheduler's) and its default quality:
+// its print-quality default as a code, else its default resolution in dots
+// per inch, else -3. nullopt with a readable reason when CUPS cannot be
+// reached, no default is set, or the default names no queue.
 std::optional<DefaultPrinter> FindDefaultPrinter(std::string* error);
 
 // Sends the PDF file to the default queue as one job named `title` with the
-// option for `quality`.
-// Returns false with the reason when there is no default queue or CUPS
-// refuses the job; *jobId gets the job number on success.
+// option for `quality`. Returns false with the reason when there is no
+// default queue or CUPS refuses the job (a missing file included); *jobId
+// gets the job number on success and is left alone otherwise.
 bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality,
                std::string* error, int* jobId = nullptr);
 
