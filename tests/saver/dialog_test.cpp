@@ -1,0 +1,334 @@
+// The settings dialog over a Pendara.ini in a private folder: what its load
+// shows, what a preview stores, what OK writes (byte for byte) and when it
+// refuses, and that cancel and the close box write nothing.
+#include <QDir>
+#include <QWidget>
+#include <functional>
+
+#include "curve/lissajous.h"
+#include "curve/twips.h"
+#include "saver/form1.h"
+#include "saver/form2.h"
+#include "saver_fixture.h"
+
+namespace pendara::testing {
+namespace {
+
+constexpr const char* kStoredFile = "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
+
+class DialogTest : public SaverTest {
+public:
+    void TearDown() override {
+        tk::App::Dispatch([this] {
+            if (dialog.IsLoaded()) dialog.Unload();
+        });
+        SaverTest::TearDown();
+    }
+    void Open() {
+        dialog.Load();
+        dialog.Show();
+    }
+    // Restarts the program with the stored file and opens the dialog again.
+    void Reopen(const std::string& file = kStoredFile) {
+        TheSettings().preview = -1;
+        tk::App::Dispatch([this] {
+            if (TheSaverWindow().IsLoaded()) TheSaverWindow().Unload();
+            if (dialog.IsLoaded()) dialog.Unload();
+        });
+        Restart();
+        WriteIni(file);
+        Open();
+    }
+
+    Form2 dialog;
+};
+
+TEST_F(DialogTest, LoadShowsTheStoredTextsAndSelectsTheirEntries) {
+    WriteIni("[data]\r\nm=2.50\r\nN=3\r\nYs=8abc\r\nXs=8.5\r\nS=0.05\r\nhs=6\r\n");
+    Open();
+    EXPECT_EQ(dialog.Label1.Caption(), kParameterLabelText);
+    ASSERT_EQ(dialog.Combo1.ListCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.Combo1.List(i), kPrecisions[static_cast<std::size_t>(i)].label);
+    EXPECT_EQ(dialog.Text1.Text(), "2.50");
+    EXPECT_EQ(dialog.Text2.Text(), "3");
+    EXPECT_EQ(dialog.Text3.Text(), "8abc");
+    EXPECT_EQ(dialog.Text4.Text(), "8.5");
+    EXPECT_EQ(dialog.Combo1.Text(), "中");
+    EXPECT_EQ(TheSettings().S, 0.05f);
+    EXPECT_TRUE(dialog.SPD(3).Value());
+    EXPECT_FALSE(dialog.SPD(2).Value());
+    EXPECT_EQ(TheSettings().Hs, 6);
+    EXPECT_EQ(dialog.Widget()->focusWidget(), dialog.Command1.Widget()) << "OK holds the focus";
+}
+
+TEST_F(DialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
+    struct Row {
+        const char* stored;
+        int index;
+    };
+    for (const Row& r : {Row{"0.005", 0}, Row{"0.01", 1}, Row{"0.05", 2}, Row{"0.1", 3}, Row{"0.5", 4},
+                         Row{"0.050", -1}, Row{".5", -1}, Row{"5E-01", -1}, Row{"0.00499999988824129", -1},
+                         Row{"", -1}}) {
+        SCOPED_TRACE(r.stored);
+        Restart();
+        WriteIni(std::string("[Data]\r\nS=") + r.stored + "\r\n");
+        TheSettings().S = 0.3f;  // what the start-up read
+        Open();
+        EXPECT_EQ(dialog.Combo1.ListIndex(), r.index);
+        EXPECT_EQ(TheSettings().S, r.index < 0 ? 0.3f : kPrecisions[static_cast<std::size_t>(r.index)].step);
+        dialog.Unload();
+    }
+}
+
+TEST_F(DialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
+    struct Row {
+        const char* stored;
+        int pressed;
+        std::int16_t speed;  // the start-up read 3
+    };
+    for (const Row& r : {Row{"0", 0, 0}, Row{"1", 1, 1}, Row{"2", 2, 2}, Row{"6", 3, 6}, Row{"3", 2, 3},
+                         Row{"02", 2, 3}, Row{"", 2, 3}}) {
+        SCOPED_TRACE(r.stored);
+        Restart();
+        WriteIni(std::string("[Data]\r\nHs=") + r.stored + "\r\n");
+        TheSettings().Hs = 3;
+        Open();
+        for (int i = 0; i <= 3; ++i) EXPECT_EQ(dialog.SPD(i).Value(), i == r.pressed) << i;
+        EXPECT_EQ(TheSettings().Hs, r.speed);
+        dialog.Unload();
+    }
+}
+
+TEST_F(DialogTest, StoredColourSpeed3ShowsNormalYetPreviewsWith3) {
+    WriteIni("[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=3\r\n");
+    TheSettings().Hs = 3;
+    Open();
+    EXPECT_TRUE(dialog.SPD(2).Value());
+    dialog.Command3.Press();
+    Form1& saver = TheSaverWindow();
+    ASSERT_TRUE(saver.IsLoaded());
+    const float hue = saver.hueCounter;
+    saver.Timer1.Fire();
+    EXPECT_EQ(saver.hueCounter, hue + 3);
+}
+
+TEST_F(DialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
+    Open();
+    struct Row {
+        const char* name;
+        tk::Control* control;
+        tk::Control* container;  // nullptr: the window
+        int left, top, width, height;
+    };
+    Form2& d = dialog;
+    const Row rows[] = {
+        {"Frame1", &d.Frame1, nullptr, 120, 120, 4395, 1755},  {"Label1", &d.Label1, &d.Frame1, 180, 360, 3495, 420},
+        {"Label2", &d.Label2, &d.Frame1, 135, 900, 330, 285},  {"Text1", &d.Text1, &d.Frame1, 450, 900, 1800, 285},
+        {"Label3", &d.Label3, &d.Frame1, 180, 1260, 330, 285}, {"Text2", &d.Text2, &d.Frame1, 450, 1260, 1800, 285},
+        {"Label4", &d.Label4, &d.Frame1, 2475, 945, 435, 195}, {"Combo1", &d.Combo1, &d.Frame1, 3015, 900, 945, 300},
+        {"Frame2", &d.Frame2, nullptr, 120, 1980, 4395, 795},  {"Label5", &d.Label5, &d.Frame2, 180, 360, 1140, 240},
+        {"Text3", &d.Text3, &d.Frame2, 1305, 360, 510, 270},   {"Label6", &d.Label6, &d.Frame2, 2115, 360, 1095, 240},
+        {"Text4", &d.Text4, &d.Frame2, 3240, 360, 510, 270},   {"Frame3", &d.Frame3, nullptr, 120, 2880, 4395, 855},
+        {"SPD0", &d.SPD(0), &d.Frame3, 120, 300, 915, 375},    {"SPD1", &d.SPD(1), &d.Frame3, 1140, 300, 915, 375},
+        {"SPD2", &d.SPD(2), &d.Frame3, 2160, 300, 915, 375},   {"SPD3", &d.SPD(3), &d.Frame3, 3180, 300, 915, 375},
+        {"Command1", &d.Command1, nullptr, 120, 3840, 1095, 375},
+        {"Command2", &d.Command2, nullptr, 1260, 3840, 1095, 375},
+        {"Command3", &d.Command3, nullptr, 3420, 3840, 1095, 375},
+    };
+    auto px = [](int twips) { return TwipsToPixels(twips); };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QWidget* w = r.control->Widget();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), r.container ? r.container->Widget() : dialog.Widget());
+        EXPECT_EQ(w->geometry(), QRect(px(r.left), px(r.top), px(r.width), px(r.height)));
+    }
+    EXPECT_EQ(dialog.Caption(), "設定画面");
+    EXPECT_EQ(dialog.Widget()->size(), QSize(px(4635), px(4410)));
+    EXPECT_EQ(dialog.Widget()->minimumSize(), dialog.Widget()->maximumSize()) << "the user cannot resize it";
+    const char* captions[] = {"変化なし", "遅い", "普通", "早い"};
+    for (int i = 0; i <= 3; ++i) EXPECT_EQ(dialog.SPD(i).Caption(), captions[i]);
+    EXPECT_EQ(dialog.Command1.Caption(), "OK");
+    EXPECT_EQ(dialog.Command2.Caption(), "キャンセル");
+    EXPECT_EQ(dialog.Command3.Caption(), "プレビュー");
+}
+
+TEST_F(DialogTest, OkWritesTheSixKeysInTheirFormsAndOrderAndEndsTheProgram) {
+    Open();  // no file yet: empty boxes
+    dialog.Text1.Type("2.50");
+    dialog.Text2.Type("3");
+    dialog.Combo1.Pick(2);
+    dialog.Text3.Type("8abc");
+    dialog.Text4.Type("8.5");
+    dialog.SPD(3).Press();
+    TheSettings().M = 7.0f;
+    dialog.Command1.Press();
+    EXPECT_EQ(ReadIni(), "[Data]\r\nM=2.5\r\nN=3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=6\r\n");
+    EXPECT_TRUE(tk::App::Ended());
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_EQ(MValue(TheSettings()), 7) << "OK changes only the file";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DialogTest, OkWithNothingChangedWritesTheStoredValuesBackInTheirWrittenForms) {
+    WriteIni("[Data]\r\nM=2.50\r\nN=-3\r\nS=0.050\r\nYs=8abc\r\nXs=8.5\r\nHs=3\r\n");
+    TheSettings().S = 0.05f;  // as the start-up read them
+    TheSettings().Hs = 3;
+    Open();
+    dialog.PressEnter();
+    EXPECT_EQ(ReadIni(), "[Data]\r\nM=2.5\r\nN=-3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=3\r\n");
+    EXPECT_TRUE(tk::App::Ended());
+}
+
+TEST_F(DialogTest, CancelEscAndTheCloseBoxWriteNothing) {
+    struct Row {
+        const char* name;
+        std::function<void(Form2&)> leave;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"cancel", [](Form2& d) { d.Command2.Press(); }, true},
+        {"esc_answers_nothing", [](Form2& d) { d.PressEsc(); }, false},
+        {"close_box", [](Form2& d) { d.Widget()->close(); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Reopen();
+        dialog.SPD(3).Press();
+        dialog.Text1.Type("9");
+        r.leave(dialog);
+        EXPECT_EQ(ReadIni(), kStoredFile);
+        EXPECT_EQ(tk::App::Ended(), r.ends);
+        if (std::string(r.name) == "close_box") {
+            EXPECT_FALSE(dialog.IsLoaded());
+        }
+    }
+}
+
+TEST_F(DialogTest, MultiplierBoxWithoutANumberBecomes1) {
+    for (const char* text : {"", "0", "abc", "0.0e5", "-0", " "}) {
+        SCOPED_TRACE(text);
+        Reopen();
+        dialog.Text1.Type(text);
+        dialog.Text2.Type(text);
+        dialog.Command1.Press();
+        EXPECT_EQ(dialog.Text1.Text(), "1");
+        EXPECT_EQ(dialog.Text2.Text(), "1");
+        EXPECT_EQ(ReadIni(), "[Data]\r\nM=1\r\nN=1\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n");
+    }
+}
+
+TEST_F(DialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
+    struct Row {
+        const char* xs;
+        std::int16_t stored;
+    };
+    for (const Row& r : {Row{"8.5", 8}, Row{"9.5", 10}, Row{"-45abc", -45}, Row{"", 0}}) {
+        SCOPED_TRACE(r.xs);
+        Reopen();
+        dialog.Text1.Type("2.5");
+        dialog.Text2.Type("0.1");
+        dialog.Text3.Type("-1.5");
+        dialog.Text4.Type(r.xs);
+        dialog.Command3.Press();
+        const SaverSettings& s = TheSettings();
+        EXPECT_EQ(s.preview, -1);
+        ASSERT_TRUE(std::holds_alternative<double>(s.M)) << "m as a 64-bit float";
+        EXPECT_EQ(std::get<double>(s.M), 2.5);
+        EXPECT_EQ(s.N, 0.1f);
+        ASSERT_TRUE(std::holds_alternative<double>(s.Ys));
+        EXPECT_EQ(std::get<double>(s.Ys), -1.5);
+        EXPECT_EQ(s.Xs, r.stored);
+        EXPECT_EQ(s.theta, 0);
+        EXPECT_TRUE(TheSaverWindow().IsVisible());
+        EXPECT_TRUE(dialog.IsLoaded()) << "the dialog stays open beneath";
+        EXPECT_EQ(ReadIni(), kStoredFile) << "a preview writes nothing";
+        TheSaverWindow().SendKeyPress('a');
+        EXPECT_FALSE(TheSaverWindow().IsLoaded());
+        EXPECT_FALSE(tk::App::Ended());
+    }
+}
+
+TEST_F(DialogTest, TwoPreviewsBothStartAtAngle0) {
+    WriteIni(kStoredFile);
+    TheSettings().S = 0.5f;
+    Open();
+    for (int preview = 1; preview <= 2; ++preview) {
+        SCOPED_TRACE(preview);
+        dialog.Command3.Press();
+        EXPECT_EQ(TheSettings().theta, 0);
+        for (int i = 0; i < 10; ++i) TheSaverWindow().Timer1.Fire();
+        EXPECT_EQ(TheSettings().theta, 5.0f);
+        TheSaverWindow().SendMouseDown(1);
+        ASSERT_FALSE(TheSaverWindow().IsLoaded());
+    }
+}
+
+TEST_F(DialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
+    WriteIni(kStoredFile);
+    Open();
+    // Root may write anywhere; a folder where the file should be fails for everybody.
+    QFile::remove(QString::fromStdString(IniPath()));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(IniPath())));
+    dialog.Command1.Press();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
+    ASSERT_FALSE(LastIniWriteError().empty());
+    EXPECT_NE(messages[0].find(LastIniWriteError()), std::string::npos) << messages[0];
+    EXPECT_TRUE(dialog.IsLoaded());
+    EXPECT_FALSE(tk::App::Ended());
+    EXPECT_EQ(dialog.Text1.Text(), "2") << "nothing typed is lost";
+
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(IniPath())));
+    dialog.Command1.Press();
+    EXPECT_TRUE(tk::App::Ended()) << "once the file can be written, OK goes through";
+    EXPECT_EQ(ReadIni(), kStoredFile);
+}
+
+TEST_F(DialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {
+    struct Row {
+        const char* name;
+        tk::TextBox Form2::*box;
+        const char* text;
+        const char* shownName;
+        bool previewRefused, okRefused;
+    };
+    const Row rows[] = {
+        {"m_beyond_64_bits", &Form2::Text1, "1e999", "m", true, true},
+        {"m_beyond_32_bits", &Form2::Text1, "1e300", "m", false, true},
+        {"n_beyond_32_bits", &Form2::Text2, "-1e39", "n", true, true},
+        {"ys_beyond_64_bits", &Form2::Text3, "-1e400", "縦方向の早さ", true, true},
+        {"ys_largest_64_bit", &Form2::Text3, "1.7976931348623157e308", "縦方向の早さ", false, false},
+        {"ys_largest_written_plainly", &Form2::Text3, "1e308", "縦方向の早さ", false, false},
+        {"xs_beyond_16_bits", &Form2::Text4, "32768", "横方向の早さ", true, true},
+        {"xs_rounding_beyond_16_bits", &Form2::Text4, "32767.5", "横方向の早さ", true, true},
+        {"xs_rounding_to_the_lowest", &Form2::Text4, "-32768.5", "横方向の早さ", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Reopen();
+        (dialog.*r.box).Type(r.text);
+        dialog.Command3.Press();
+        EXPECT_EQ(TheSaverWindow().IsLoaded(), !r.previewRefused);
+        EXPECT_EQ(messages.size(), r.previewRefused ? 1u : 0u);
+        if (r.previewRefused) {
+            EXPECT_NE(messages[0].find(r.shownName), std::string::npos) << messages[0];
+            EXPECT_EQ(TheSettings().preview, 0) << "a refused preview stores nothing";
+            EXPECT_EQ(MValue(TheSettings()), 0);
+        }
+        if (TheSaverWindow().IsLoaded()) TheSaverWindow().SendKeyPress('a');
+
+        messages.clear();
+        dialog.Command1.Press();
+        EXPECT_EQ(tk::App::Ended(), !r.okRefused);
+        if (r.okRefused) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(r.shownName), std::string::npos) << messages[0];
+            EXPECT_EQ(ReadIni(), kStoredFile) << "nothing written";
+            EXPECT_TRUE(dialog.IsLoaded());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pendara::testing
