@@ -1,0 +1,183 @@
+// The start-up: the six reads of Pendara.ini, the starting values for what
+// the file lacks, the mode switch of the command line, and the installed
+// starting file.
+#include <QFile>
+#include <fstream>
+#include <iterator>
+
+#include "curve/lissajous.h"
+#include "saver/form1.h"
+#include "saver/form2.h"
+#include "saver/startup.h"
+#include "saver_fixture.h"
+
+namespace pendara::testing {
+namespace {
+
+constexpr const char* kStoredFile = "[Data]\r\nM=2\r\nN=3\r\nS=0.05\r\nYs=12\r\nXs=8\r\nHs=6\r\n";
+
+enum class Opens { Saver, Dialog, Nothing };
+
+class StartupTest : public SaverTest {
+public:
+    void TearDown() override {
+        CloseAll();
+        SaverTest::TearDown();
+    }
+    void CloseAll() {
+        TheSettings().preview = -1;  // the saver window closes without ending the run
+        tk::App::Dispatch([] {
+            if (TheSaverWindow().IsLoaded()) TheSaverWindow().Unload();
+            if (TheDialog().IsLoaded()) TheDialog().Unload();
+        });
+    }
+    Opens Opened() const {
+        if (TheSaverWindow().IsVisible()) return Opens::Saver;
+        if (TheDialog().IsVisible()) return Opens::Dialog;
+        return Opens::Nothing;
+    }
+    void ExpectStartingValues() const {
+        const SaverSettings& s = TheSettings();
+        EXPECT_EQ(s.M, (std::variant<float, double>(3.0f)));
+        EXPECT_EQ(s.N, 4.0f);
+        EXPECT_EQ(s.S, 0.5f);
+        EXPECT_EQ(s.Ys, (std::variant<std::string, double>(std::string("30"))));
+        EXPECT_EQ(s.Xs, 45);
+        EXPECT_EQ(s.Hs, 2);
+    }
+};
+
+TEST_F(StartupTest, CommandLineSwitchChoosesTheWindow) {
+    struct Row {
+        const char* line;
+        Opens opens;
+    };
+    const Row rows[] = {
+        {"/s", Opens::Saver},      {"/S", Opens::Saver},     {"/S 123", Opens::Saver},   {"/c", Opens::Dialog},
+        {"/C", Opens::Dialog},     {"/c:123", Opens::Dialog}, {"  /c", Opens::Dialog},   {"/p 123", Opens::Nothing},
+        {"/P", Opens::Nothing},    {"", Opens::Saver},       {"-s", Opens::Saver},       {"/a", Opens::Saver},
+        {"/", Opens::Saver},       {"x", Opens::Saver},      {" \t/c", Opens::Saver},    {"//c", Opens::Saver},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("\"") + r.line + "\"");
+        CloseAll();
+        Restart();
+        WriteIni(kStoredFile);
+        Main(r.line);
+        EXPECT_EQ(Opened(), r.opens);
+        EXPECT_EQ(tk::App::ShownForms().size(), r.opens == Opens::Nothing ? 0u : 1u);
+        EXPECT_EQ(TheSettings().Xs, 8) << "the file is read whatever the switch";
+        EXPECT_EQ(TheSettings().preview, 0);
+    }
+}
+
+TEST_F(StartupTest, ModeSwitchIsTheFirstTwoCharactersAfterLeadingSpacesUpperCased) {
+    struct Row {
+        const char* line;
+        const char* mode;
+    };
+    for (const Row& r : {Row{"/s", "/S"}, Row{"  /c:123", "/C"}, Row{"/p 4711", "/P"}, Row{"", ""}, Row{"x", "X"},
+                         Row{"   ", ""}, Row{"ab", "AB"}, Row{"\t/s", "\t/"}}) {
+        EXPECT_EQ(ModeSwitch(r.line), r.mode) << r.line;
+    }
+}
+
+TEST_F(StartupTest, SixKeysAreReadAndConvertedAsTheFileHoldsThem) {
+    WriteIni("[data]\r\ns=0.050\r\nN=3\r\nm=2.5\r\nYs=8abc\r\nXs=9.5\r\nHS=3\r\n");
+    Main("/P");
+    const SaverSettings& s = TheSettings();
+    EXPECT_EQ(s.S, 0.05f);
+    EXPECT_EQ(s.N, 3.0f);
+    ASSERT_TRUE(std::holds_alternative<float>(s.M)) << "m as a 32-bit float";
+    EXPECT_EQ(std::get<float>(s.M), 2.5f);
+    EXPECT_EQ(s.Ys, (std::variant<std::string, double>(std::string("8abc")))) << "the text, not converted";
+    EXPECT_EQ(s.Xs, 10) << "9.5 to the even neighbour";
+    EXPECT_EQ(s.Hs, 3) << "used unchanged";
+    EXPECT_EQ(s.theta, 0);
+    EXPECT_EQ(s.preview, 0);
+    EXPECT_EQ(Opened(), Opens::Nothing);
+}
+
+TEST_F(StartupTest, MissingFileGivesTheStartingValuesAndWritesNothing) {
+    for (const char* line : {"/S", "/C", "/P"}) {
+        SCOPED_TRACE(line);
+        CloseAll();
+        Restart();
+        Main(line);
+        ExpectStartingValues();
+        EXPECT_EQ(Opened(), line[1] == 'S' ? Opens::Saver : line[1] == 'C' ? Opens::Dialog : Opens::Nothing);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath())));
+    }
+}
+
+TEST_F(StartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingValue) {
+    struct Row {
+        const char* key;
+        const char* line;  // the key's line in the file; empty: no line
+        std::function<void(const SaverSettings&)> check;
+    };
+    const Row rows[] = {
+        {"S", "S=abc", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
+        {"S", "S=1e39", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
+        {"N", "", [](const SaverSettings& s) { EXPECT_EQ(s.N, 4.0f); }},
+        {"N", "N=", [](const SaverSettings& s) { EXPECT_EQ(s.N, 4.0f); }},
+        {"M", "M=1e39", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 3); }},
+        {"M", "M=2,5", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 3); }},
+        {"Xs", "Xs=40000", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
+        {"Xs", "Xs=32767.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
+        {"Xs", "Xs=-32768.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, -32768); }},
+        {"Hs", "Hs=0x10", [](const SaverSettings& s) { EXPECT_EQ(s.Hs, 2); }},
+        {"Ys", "", [](const SaverSettings& s) { EXPECT_EQ(YsValue(s), 30); }},
+        {"Ys", "Ys=abc",
+         [](const SaverSettings& s) {
+             EXPECT_EQ(s.Ys, (std::variant<std::string, double>(std::string("abc")))) << "converted at each use";
+         }},
+    };
+    const std::pair<const char*, const char*> stored[] = {{"M", "2"},   {"N", "3"},  {"S", "0.05"},
+                                                          {"Ys", "12"}, {"Xs", "8"}, {"Hs", "6"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + ": " + r.line);
+        CloseAll();
+        Restart();
+        std::string file = "[Data]\r\n";
+        for (const auto& [key, text] : stored)
+            file += std::string(key) == r.key ? (*r.line ? std::string(r.line) + "\r\n" : "")
+                                              : std::string(key) + "=" + text + "\r\n";
+        WriteIni(file);
+        Main("/S");
+        EXPECT_EQ(Opened(), Opens::Saver);
+        r.check(TheSettings());
+        const SaverSettings& s = TheSettings();
+        // The other keys come from the file.
+        if (std::string(r.key) != "S") {
+            EXPECT_EQ(s.S, 0.05f);
+        }
+        if (std::string(r.key) != "Xs") {
+            EXPECT_EQ(s.Xs, 8);
+        }
+        if (std::string(r.key) != "Hs") {
+            EXPECT_EQ(s.Hs, 6);
+        }
+        EXPECT_EQ(ReadIni(), file) << "the start-up writes nothing";
+    }
+}
+
+TEST_F(StartupTest, InstalledFileHoldsTheStartingValuesInTheFormTheDialogWrites) {
+    SetExeFolderForTesting(PENDARA_SAVER_SOURCE_DIR);
+    std::string expected = "[Data]\r\n";
+    for (const StartingValue& v : kStartingValues) {
+        EXPECT_EQ(ReadIniValue("DATA", v.key), v.text) << v.key;
+        expected += std::string(v.key) + "=" + std::string(v.text) + "\r\n";
+    }
+    std::ifstream in(IniFilePath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+
+    Main("/C");
+    ExpectStartingValues();
+    ASSERT_EQ(Opened(), Opens::Dialog);
+    EXPECT_EQ(TheDialog().Combo1.ListIndex(), 4) << "the stored step is one of the list's";
+    EXPECT_TRUE(TheDialog().SPD(2).Value());
+}
+
+}  // namespace
+}  // namespace pendara::testing
