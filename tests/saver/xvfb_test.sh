@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Pendara.scr on a real X display: "/P" ends at once, "/C" opens the
+# settings dialog whose OK writes the file and ends the program, "/S" covers
+# the screen and ends on a key, a mouse button over the moving square or a
+# sideways move of the mouse.
+#
+#   xvfb_test.sh PENDARA_SCR PENDARA_INI
+#
+# Runs only where the tests have a display (PENDARA_TEST_DISPLAY set); it
+# then starts an Xvfb of its own, so that no other test's windows or mouse
+# moves get in the way. Exit 77: skipped. With PENDARA_SCREENSHOT_DIR set,
+# screenshots of the dialog and the running saver are left there.
+set -euo pipefail
+
+if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
+  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
+  exit 77
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: xvfb_test.sh PENDARA_SCR PENDARA_INI" >&2
+  exit 2
+fi
+exe=$1
+ini=$2
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# Polls up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tenths=$((tenths - 1))
+    [ "$tenths" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+running() { kill -0 "$app_pid" 2>/dev/null; }
+ended() { ! running; }
+window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_of "$1")" ]; }
+shot() {
+  if [ -n "${PENDARA_SCREENSHOT_DIR:-}" ]; then
+    mkdir -p "$PENDARA_SCREENSHOT_DIR"
+    import -window "$1" "$PENDARA_SCREENSHOT_DIR/$2" || true
+  fi
+}
+
+# --- a display of our own
+for n in $(seq 150 250); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  if wait_for 100 xdpyinfo -display ":$n"; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+if [ -z "$xvfb_pid" ]; then
+  echo "FAIL: could not start Xvfb"
+  exit 1
+fi
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+# The program and its settings file in a folder of their own.
+app=$work/app
+mkdir "$app"
+cp "$exe" "$app/Pendara.scr"
+cp "$ini" "$app/Pendara.ini"
+cd "$app"
+
+start() {
+  ./Pendara.scr "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+}
+finish() {
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# --- /P: nothing opens and the program ends at once.
+start /P
+if wait_for 100 ended; then pass "/P ends at once"; else fail "/P still runs"; fi
+finish
+
+# --- /C: the dialog; OK writes the file in the written forms and ends.
+printf '[Data]\r\nM=2.50\r\nN=4abc\r\nS=0.5\r\nYs=30\r\nXs=8.5\r\nHs=2\r\n' >Pendara.ini
+start /C
+if wait_for 100 has_window "設定画面"; then
+  dialog=$(window_of "設定画面")
+  geometry=$(xwininfo -id "$dialog" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$geometry" = 309x294 ] && pass "dialog is 4635 x 4410 twips" || fail "dialog is $geometry"
+  shot "$dialog" dialog.png
+  # The OK button: 120, 3840 twips, 1095 x 375; its centre in pixels.
+  xdotool mousemove --window "$dialog" 44 268 click 1
+  if wait_for 100 ended; then pass "OK ends the program"; else fail "OK did not end the program"; fi
+  expected=$(printf '[Data]\r\nM=2.5\r\nN=4\r\nS=0.5\r\nYs=30\r\nXs=8.5\r\nHs=2\r\n')
+  if [ "$(cat Pendara.ini)" = "$expected" ]; then pass "OK wrote the six values"; else
+    fail "OK wrote: $(od -c Pendara.ini | head -n 5)"
+  fi
+else
+  fail "/C opened no window named 設定画面"
+fi
+finish
+
+# --- /S: the whole screen, and the ways out.
+screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+saver_ends_on() {
+  local what=$1
+  shift
+  xdotool mousemove 640 512
+  start /S
+  if ! wait_for 100 has_window Form1; then
+    fail "/S opened no saver window"
+    finish
+    return
+  fi
+  local saver geometry
+  saver=$(window_of Form1)
+  sleep 0.5  # a few ticks
+  geometry=$(xwininfo -id "$saver" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  [ "$geometry" = "$screen+0+0" ] && pass "saver covers the screen ($what)" || fail "saver window is $geometry, screen $screen"
+  running || fail "the saver ended by itself ($what)"
+  [ "$what" = key ] && shot root saver.png
+  "$@"
+  if wait_for 100 ended; then pass "saver ends on $what"; else fail "saver still runs after $what"; fi
+  finish
+}
+saver_ends_on key xdotool key a
+saver_ends_on "a click over the square" xdotool mousemove 300 250 click 1
+saver_ends_on "a sideways move" xdotool mousemove 700 512
+saver_ends_on_not() {
+  xdotool mousemove 640 512
+  start /S
+  wait_for 100 has_window Form1 || { fail "/S opened no saver window"; finish; return; }
+  sleep 0.3
+  xdotool mousemove 640 800 key shift
+  sleep 0.5
+  if running; then pass "saver stays on an upward move and Shift"; else fail "saver ended on an upward move or Shift"; fi
+  kill "$app_pid"
+  finish
+}
+saver_ends_on_not
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all passed"
