@@ -260,26 +260,40 @@ void PageEngine::drawAsImage(const QPoint* points, int count) {
     const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), page));
     if (box.isEmpty()) return;
 
-    QImage coverage(box.size(), QImage::Format_Alpha8);
-    coverage.fill(0);
-    {
-        QPainter p(&coverage);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(QColor(0, 0, 0), 0));
-        p.translate(-box.topLeft());
-        p.drawPolyline(points, count);
-    }
-    // Every pixel carries the pen's colour and only the covered ones are
-    // opaque: the writer turns that into a constant colour plane, which packs
-    // to almost nothing, under a one-bit mask.
+    // Every pixel carries the pen's colour and only the dots the segments
+    // set are opaque: the writer turns that into a constant colour plane,
+    // which packs to almost nothing, under a one-bit mask.
     const QColor colour = t.pen().color();
-    const QRgb ink = qRgba(colour.red(), colour.green(), colour.blue(), 255);
     const QRgb clear = qRgba(colour.red(), colour.green(), colour.blue(), 0);
+    const QRgb ink = qRgba(colour.red(), colour.green(), colour.blue(), 255);
     QImage image(box.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < box.height(); ++y) {
-        const uchar* in = coverage.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < box.width(); ++x) out[x] = in[x] ? ink : clear;
+    image.fill(clear);
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const int w = box.width(), h = box.height();
+    auto set = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) bits[y * stride + x] = ink;
+    };
+    // Each segment with both its end dots, as a printer's line sets them.
+    for (int i = 0; i + 1 < count; ++i) {
+        int x0 = points[i].x() - box.left(), y0 = points[i].y() - box.top();
+        const int x1 = points[i + 1].x() - box.left(), y1 = points[i + 1].y() - box.top();
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            set(x0, y0);
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
     }
     t.save();
     t.setRenderHint(QPainter::LosslessImageRendering, true);

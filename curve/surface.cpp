@@ -26,6 +26,10 @@ struct Surface::Painting {
     QPolygon polyline;
     Color polylineColor = 0;
     QRect dirty;
+    // The device's resolution and size, read once per painter: asking the
+    // device costs more than the rest of a LineTo.
+    double dotsPerTwip = 0;
+    QSizeF sizeTwips;
 };
 
 Surface::Surface() = default;
@@ -66,6 +70,8 @@ double Surface::TwipsToUserY(double t) const {
 Surface::Painting& Surface::painting() {
     if (!painting_) {
         painting_ = std::make_unique<Painting>();
+        painting_->dotsPerTwip = device_->dotsPerTwip();
+        painting_->sizeTwips = device_->sizeTwips();
         painting_->painter.begin(device_->paintDevice());
         painting_->painter.setRenderHint(QPainter::Antialiasing, false);
     }
@@ -122,11 +128,18 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
     currentX_ = x2;
     currentY_ = y2;
     if (!device_) return;
-    const double k = device_->dotsPerTwip();
-    const QPoint a(Dot(UserToTwipsX(x1) * k), Dot(UserToTwipsY(y1) * k));
-    const QPoint b(Dot(UserToTwipsX(x2) * k), Dot(UserToTwipsY(y2) * k));
-    const Color c = color.value_or(foreColor_);
     Painting& p = painting();
+    // As UserToTwipsX/Y, with the device's size read once per painter.
+    auto dot = [this, &p](double x, double y) {
+        if (userScale_) {
+            x = (x - scaleLeft_) * p.sizeTwips.width() / scaleWidth_;
+            y = (y - scaleTop_) * p.sizeTwips.height() / scaleHeight_;
+        }
+        return QPoint(Dot(x * p.dotsPerTwip), Dot(y * p.dotsPerTwip));
+    };
+    const QPoint a = dot(x1, y1);
+    const QPoint b = dot(x2, y2);
+    const Color c = color.value_or(foreColor_);
     if (batchDepth_ > 0) {
         if (!p.polyline.isEmpty() && (p.polylineColor != c || p.polyline.last() != a)) flushPolyline();
         if (p.polyline.isEmpty()) {
