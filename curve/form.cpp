@@ -27,15 +27,26 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
 void FormWidget::useImage(bool on) {
     if (on && !image_) image_ = std::make_unique<ImageDevice>(this);
     if (!on) image_.reset();
+    // The image covers the whole window: no background to fill first.
+    if (on) setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect r = e->rect();
-    if (image_)
-        image_->paint(p, r);
-    else
+    if (image_) {
+        // Copied rectangle by rectangle, each as a plain rectangular clip: a
+        // tick's region (a segment, thin line strips) spans the window, and
+        // an image drawn through a clip region of many rectangles costs as
+        // much as its whole bounding box.
+        for (const QRect& part : e->region()) {
+            p.setClipRect(part);
+            image_->paint(p, part);
+        }
+        p.setClipping(false);
+    } else {
         p.fillRect(r, ToQColor(form_.FormBackColor()));
+    }
     const double tpp = TwipsPerPixel();
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(ToQColor(line->BorderColor()), 0));
