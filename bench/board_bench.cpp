@@ -1,0 +1,141 @@
+// The drawing board's tick, the program's most frequent event: its cost with
+// and without the repaint it causes, the area that repaint covers, and the
+// tick rate the board reaches against the 333 ticks a second that a 3 ms
+// timer asks for, with the share of one CPU that takes.
+//
+// Offscreen by default; with DISPLAY set (and QT_QPA_PLATFORM unset) the
+// board runs on that X server, for instance an Xvfb.
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "curve/app.h"
+#include "curve/fonts.h"
+#include "curve/lissajous.h"
+#include "figure/board.h"
+#include "figure/program.h"
+
+namespace {
+
+using pendara::TheFigure;
+using pendara::figure::Board;
+using pendara::figure::TheBoard;
+
+// Adds up the area of every paint the board's window gets.
+class PaintMeter : public QObject {
+public:
+    double pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += double(r.width()) * r.height();
+        return false;
+    }
+};
+
+// A board as the main window opens it with its start values.
+Board& OpenBoard(float step) {
+    TheFigure() = pendara::FigureState{.m = 5, .n = 6, .step = step};
+    Board& b = TheBoard();
+    b.Load();
+    b.Show();
+    // The first showing paints everything; the first tick moves the lines
+    // away from their designed places.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    b.Timer1.Fire();
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    return b;
+}
+
+void CloseBoard() { pendara::tk::App::Dispatch([] { TheBoard().Unload(); }); }
+
+// One tick and the paint of what it changed. Events are processed without
+// timers, so the board's own timer adds no ticks to the measurement.
+void BM_BoardTickWithRepaint(benchmark::State& state) {
+    Board& b = OpenBoard(static_cast<float>(state.range(0)) / 1000);
+    PaintMeter meter;
+    b.Widget()->installEventFilter(&meter);
+    for (auto _ : state) {
+        b.Timer1.Fire();
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    }
+    b.Widget()->removeEventFilter(&meter);
+    const double whole = double(b.Widget()->width()) * b.Widget()->height();
+    state.counters["painted_px"] = benchmark::Counter(meter.pixels, benchmark::Counter::kAvgIterations);
+    state.counters["painted_share"] =
+        benchmark::Counter(meter.pixels / whole, benchmark::Counter::kAvgIterations);
+    CloseBoard();
+}
+BENCHMARK(BM_BoardTickWithRepaint)->Arg(500)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The handler alone: segment, eight line ends, caption. The paint after
+// each tick is left out of the time, so each tick starts from a window with
+// nothing left to repaint, as it does under the timer.
+void BM_BoardTickHandler(benchmark::State& state) {
+    Board& b = OpenBoard(0.5f);
+    for (auto _ : state) {
+        b.Timer1.Fire();
+        state.PauseTiming();
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        state.ResumeTiming();
+    }
+    CloseBoard();
+}
+BENCHMARK(BM_BoardTickHandler)->Unit(benchmark::kMicrosecond);
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The board running under its own timer for about three seconds.
+void BM_BoardTickRate(benchmark::State& state) {
+    constexpr double kAsked = 1000.0 / 3;
+    for (auto _ : state) {
+        Board& b = OpenBoard(0.5f);
+        long ticks = 0;
+        const auto tick = b.Timer1.Tick;
+        b.Timer1.Tick = [&] {
+            ++ticks;
+            tick();
+        };
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        const double cpu0 = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        loop.exec();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = CpuSeconds() - cpu0;
+        b.Timer1.Tick = tick;
+        CloseBoard();
+        state.counters["ticks_per_s"] = ticks / wall;
+        state.counters["of_asked"] = ticks / wall / kAsked;
+        state.counters["cpu_share"] = cpu / wall;
+    }
+    state.SetLabel(QGuiApplication::platformName().toStdString());
+}
+BENCHMARK(BM_BoardTickRate)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    pendara::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
