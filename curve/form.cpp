@@ -1,5 +1,7 @@
 #include "curve/form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -212,7 +214,14 @@ void Form::place() {
                                  : (QGuiApplication::primaryScreen()
                                         ? QGuiApplication::primaryScreen()->availableGeometry()
                                         : QRect(0, 0, 1024, 768));
-        widget_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
+        // Centred, but never pushed off the screen: its title bar stays reachable.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            topLeft.setX(std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - size.width())));
+            topLeft.setY(std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height())));
+        }
+        widget_->move(topLeft);
         break;
     }
     case StartPosition::SystemDefault:
