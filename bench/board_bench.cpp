@@ -3,12 +3,15 @@
 // tick rate the board reaches against the 333 ticks a second that a 3 ms
 // timer asks for, with the share of one CPU that takes.
 //
-// Offscreen by default; with DISPLAY set (and QT_QPA_PLATFORM unset) the
-// board runs on that X server, for instance an Xvfb.
+// The costs are measured offscreen (unless QT_QPA_PLATFORM says otherwise),
+// so that they are the program's own work. The rate is measured offscreen
+// and, with DISPLAY set, on that X server (an Xvfb, say) in a child process
+// of its own.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
 #include <QPaintEvent>
+#include <QProcess>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +19,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "curve/app.h"
 #include "curve/fonts.h"
@@ -74,6 +79,7 @@ void BM_BoardTickWithRepaint(benchmark::State& state) {
     state.counters["painted_px"] = benchmark::Counter(meter.pixels, benchmark::Counter::kAvgIterations);
     state.counters["painted_share"] =
         benchmark::Counter(meter.pixels / whole, benchmark::Counter::kAvgIterations);
+    state.SetLabel(QGuiApplication::platformName().toStdString());
     CloseBoard();
 }
 BENCHMARK(BM_BoardTickWithRepaint)->Arg(500)->Arg(5)->Unit(benchmark::kMicrosecond);
@@ -89,6 +95,7 @@ void BM_BoardTickHandler(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
         state.ResumeTiming();
     }
+    state.SetLabel(QGuiApplication::platformName().toStdString());
     CloseBoard();
 }
 BENCHMARK(BM_BoardTickHandler)->Unit(benchmark::kMicrosecond);
@@ -99,41 +106,85 @@ double CpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+struct Rate {
+    long ticks = 0;
+    double wall = 0, cpu = 0;  // seconds
+};
+
 // The board running under its own timer for about three seconds.
-void BM_BoardTickRate(benchmark::State& state) {
+Rate MeasureRate() {
+    Board& b = OpenBoard(0.5f);
+    Rate r;
+    const auto tick = b.Timer1.Tick;
+    b.Timer1.Tick = [&] {
+        ++r.ticks;
+        tick();
+    };
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    loop.exec();
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpu = CpuSeconds() - cpu0;
+    b.Timer1.Tick = tick;
+    CloseBoard();
+    return r;
+}
+
+void ReportRate(benchmark::State& state, const Rate& r) {
     constexpr double kAsked = 1000.0 / 3;
-    for (auto _ : state) {
-        Board& b = OpenBoard(0.5f);
-        long ticks = 0;
-        const auto tick = b.Timer1.Tick;
-        b.Timer1.Tick = [&] {
-            ++ticks;
-            tick();
-        };
-        QEventLoop loop;
-        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-        const double cpu0 = CpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        loop.exec();
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double cpu = CpuSeconds() - cpu0;
-        b.Timer1.Tick = tick;
-        CloseBoard();
-        state.counters["ticks_per_s"] = ticks / wall;
-        state.counters["of_asked"] = ticks / wall / kAsked;
-        state.counters["cpu_share"] = cpu / wall;
-    }
+    state.counters["ticks_per_s"] = r.ticks / r.wall;
+    state.counters["of_asked"] = r.ticks / r.wall / kAsked;
+    state.counters["cpu_share"] = r.cpu / r.wall;
+}
+
+constexpr const char* kRateChild = "--rate-on-this-platform";
+
+void BM_BoardTickRate(benchmark::State& state) {
+    for (auto _ : state) ReportRate(state, MeasureRate());
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(BM_BoardTickRate)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same on the X server named by DISPLAY, in a child on the xcb platform.
+void BM_BoardTickRateOnDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("DISPLAY is not set");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {kRateChild});
+        Rate r;
+        if (!child.waitForFinished(30000) || child.exitCode() != 0 ||
+            std::sscanf(child.readAllStandardOutput().constData(), "%ld %lf %lf", &r.ticks, &r.wall, &r.cpu) != 3) {
+            state.SkipWithError("the child on the display failed");
+            return;
+        }
+        ReportRate(state, r);
+    }
+    state.SetLabel(std::string("xcb on ") + display);
+}
+BENCHMARK(BM_BoardTickRateOnDisplay)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool rateChild = argc == 2 && std::string(argv[1]) == kRateChild;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
+    if (rateChild) {
+        const Rate r = MeasureRate();
+        std::printf("%ld %.6f %.6f\n", r.ticks, r.wall, r.cpu);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
