@@ -98,8 +98,11 @@ inline void ExpectPrintedPage(const QImage& page, const PageGeometry& g) {
     EXPECT_TRUE(IsWhite(page.pixel(g.X(100), g.Y(100))));
     // Nothing left of the printable area's corner nor above it (where the
     // sheet has room there).
-    for (const QPoint p : {QPoint(g.X(-100), g.Y(100)), QPoint(g.X(100), g.Y(-100))})
-        if (page.rect().contains(p)) EXPECT_TRUE(IsWhite(page.pixel(p)));
+    for (const QPoint p : {QPoint(g.X(-100), g.Y(100)), QPoint(g.X(100), g.Y(-100))}) {
+        if (page.rect().contains(p)) {
+            EXPECT_TRUE(IsWhite(page.pixel(p)));
+        }
+    }
 
     int blue = 0;
     for (int y = g.Y(300); y <= g.Y(4500); ++y)
