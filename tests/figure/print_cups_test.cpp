@@ -5,7 +5,6 @@
 // The test without CUPS runs everywhere: in a child process of its own,
 // since libcups keeps the server it found for the life of a process.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -77,11 +76,14 @@ protected:
         return ok;
     }
 
-    // The newest finished PDF in dir written since `since`.
-    static std::optional<QString> NewPdf(const QString& dir, const QDateTime& since) {
+    // The finished PDF of the job in dir: the PDF printer names its files
+    // after the job's title and labels them with the job's number. Other
+    // tests may print on the same queue at the same time.
+    static std::optional<QString> PdfOfJob(const QString& dir, int job) {
+        const QString label = QString("job_%1").arg(job);
         const QFileInfoList files = QDir(dir).entryInfoList({"*.pdf"}, QDir::Files, QDir::Time);
         for (const QFileInfo& f : files) {
-            if (f.lastModified() < since) break;
+            if (!f.completeBaseName().endsWith(label) && !f.completeBaseName().startsWith(label + "-")) continue;
             QFile file(f.filePath());
             if (!file.open(QIODevice::ReadOnly)) continue;
             if (file.size() > 16) file.seek(file.size() - 16);
@@ -114,7 +116,6 @@ TEST_F(CupsPrintTest, PrintsOnTheDefaultQueueAtTheQualityChosenInTheDialog) {
     w.Command3.Press();
     ASSERT_EQ(ThePrinter().PrintQuality(), -4);
 
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w.Command1.Press();
     ASSERT_TRUE(messages.empty()) << messages.front();
     const int job = ThePrinter().LastJobId();
@@ -128,7 +129,7 @@ TEST_F(CupsPrintTest, PrintsOnTheDefaultQueueAtTheQualityChosenInTheDialog) {
     EXPECT_NE(attributes.find("print-quality (enum) = high"), std::string::npos) << attributes;
 
     std::optional<QString> pdf;
-    ASSERT_TRUE(WaitFor([&] { return (pdf = NewPdf(pdfDir, before)).has_value(); }))
+    ASSERT_TRUE(WaitFor([&] { return (pdf = PdfOfJob(pdfDir, job)).has_value(); }))
         << "no PDF from job " << job << " in " << pdfDir;
 
     // The page as the queue printed it, its printable area where the queue
