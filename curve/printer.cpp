@@ -1,6 +1,5 @@
 #include "curve/printer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPaintEngine>
@@ -14,7 +13,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 
 #include "curve/app.h"
 #include "curve/surface_device.h"
@@ -22,10 +21,10 @@
 namespace pendara {
 namespace {
 
-// A polyline of more dots than this goes on the page as a one-bit image of
-// the dots it covers, drawn at the page's resolution: a long-running figure
-// retraces itself hundreds of times, and as vector points it would make a
-// job of many megabytes that prints the same dots.
+// A polyline of more dots than this goes on the page as an image of the dots
+// its segments set, at the page's resolution, under a one-bit mask: a board
+// that ran long retraces its figure a hundred times, and as vector points it
+// would make a job of many megabytes that prints the very same dots.
 constexpr int kVectorPointLimit = 100000;
 
 // The page when there is no printer to ask: nothing is drawn on it.
@@ -128,7 +127,7 @@ struct Printer::Impl {
     const PageSetup& setup();
     std::optional<cups::DefaultPrinter> findPrinter(std::string* error) const;
     void beginPage();
-    // Ends the surface's painter and the page; returns the finished file.
+    // Ends the surface's painter and the page, finishing the file.
     void endPage();
     void forgetPage();
 
