@@ -236,7 +236,8 @@ void Form::Show() {
     App::formShown(this);
     widget_->show();
     widget_->activateWindow();
-    widget_->raise();
+    // The offscreen platform of the tests has no stacking order to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
     for (Control* c : tabOrder_) {
         if (c->widget_ && c->takesFocus() && c->widget_->isEnabled() && c->visible_) {
             c->SetFocus();
