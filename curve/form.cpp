@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 #include "curve/app.h"
@@ -357,6 +358,26 @@ void Form::Maximize() {
     } else {
         widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
     }
+}
+
+bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
+    Load();
+    if (!widget_ || nativeWindow == 0) return false;
+    QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
+    if (!host) return false;
+    QSize size = host->geometry().size();
+    if (size.isEmpty() && widget_->screen()) size = widget_->screen()->geometry().size();
+    if (size.isEmpty()) return false;
+    embedded_ = true;
+    host->setParent(nullptr);
+    widget_->setAttribute(Qt::WA_NativeWindow);
+    widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    widget_->winId();
+    widget_->windowHandle()->setParent(host);
+    widget_->setGeometry(QRect(QPoint(0, 0), size));
+    App::formShown(this);
+    widget_->show();
+    return true;
 }
 
 double Form::Left() const { return widget_ ? PixelsToTwips(widget_->frameGeometry().x()) : 0; }

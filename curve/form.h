@@ -4,6 +4,7 @@
 // overrides the handlers it needs. A form is also a drawing surface (its
 // client area), used where the design turns AutoRedraw on.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ public:
     Color FormBackColor() const { return Surface::BackColor(); }
     void SetFormBackColor(Color c);
     void Maximize();
+    // Shows the form inside a window of another program (a screen-saver
+    // host's window, or the root window), covering it. False when there is
+    // no such window on this display.
+    bool ShowEmbedded(std::uintptr_t nativeWindow);
+    bool IsEmbedded() const { return embedded_; }
 
     // Outer position and size on the screen, in twips.
     double Left() const;
@@ -127,6 +133,7 @@ private:
     struct Device;
     std::unique_ptr<Device> device_;
     bool maximized_ = false;
+    bool embedded_ = false;
 };
 
 }  // namespace pendara::tk
