@@ -32,4 +32,14 @@ bool PaintSystemBackground(QWidget* w, const QColor& c) {
     return true;
 }
 
+bool MoveNativeChild(QWidget* w, const QPoint& pos) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !w || w->isWindow() || !w->internalWinId() || !w->isVisible()) return false;
+    const std::int32_t xy[2] = {pos.x(), pos.y()};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(w->internalWinId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
+    xcb_flush(connection);
+    return true;
+}
+
 }  // namespace pendara::tk

@@ -17,8 +17,8 @@ struct StartingValue {
     std::string_view text;
 };
 inline constexpr std::array<StartingValue, 6> kStartingValues{{
-    {"M", "3"},
-    {"N", "4"},
+    {"M", "6"},
+    {"N", "8"},
     {"S", "0.5"},
     {"Ys", "30"},
     {"Xs", "45"},

@@ -38,8 +38,8 @@ public:
     }
     void ExpectStartingValues() const {
         const SaverSettings& s = TheSettings();
-        EXPECT_EQ(s.M, (std::variant<float, double>(3.0f)));
-        EXPECT_EQ(s.N, 4.0f);
+        EXPECT_EQ(s.M, (std::variant<float, double>(6.0f)));
+        EXPECT_EQ(s.N, 8.0f);
         EXPECT_EQ(s.S, 0.5f);
         EXPECT_EQ(s.Ys, (std::variant<std::string, double>(std::string("30"))));
         EXPECT_EQ(s.Xs, 45);
@@ -119,10 +119,10 @@ TEST_F(StartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingValue)
     const Row rows[] = {
         {"S", "S=abc", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
         {"S", "S=1e39", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
-        {"N", "", [](const SaverSettings& s) { EXPECT_EQ(s.N, 4.0f); }},
-        {"N", "N=", [](const SaverSettings& s) { EXPECT_EQ(s.N, 4.0f); }},
-        {"M", "M=1e39", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 3); }},
-        {"M", "M=2,5", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 3); }},
+        {"N", "", [](const SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
+        {"N", "N=", [](const SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
+        {"M", "M=1e39", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
+        {"M", "M=2,5", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
         {"Xs", "Xs=40000", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
         {"Xs", "Xs=32767.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
         {"Xs", "Xs=-32768.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, -32768); }},
