@@ -15,7 +15,6 @@
 #include "curve/form.h"
 #include "curve/icon.h"
 #include "curve/image_device.h"
-#include "curve/native_background.h"
 #include "curve/qt_convert.h"
 #include "curve/twips.h"
 
@@ -55,13 +54,7 @@ void Control::destroyed() {
 }
 
 void Control::placeWidget() {
-    if (!widget_) return;
-    const QRect r = PixelRect(geometry_);
-    // A move of a native window on a window whose background the system
-    // paints is the system's: no pixel of it is painted again.
-    if (form_.Design().backgroundBySystem && r.size() == widget_->size() && MoveNativeChild(widget_, r.topLeft()))
-        return;
-    widget_->setGeometry(r);
+    if (widget_) widget_->setGeometry(PixelRect(geometry_));
 }
 
 void Control::Move(double left, double top) {

@@ -183,8 +183,10 @@ void Form::Load() {
     if (design_.backgroundBySystem && !design_.autoRedraw && SystemBackgroundAvailable()) {
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setAttribute(Qt::WA_NoSystemBackground);
+        // A picture paints all of itself, so a move shifts its pixels
+        // instead of painting it and the window beneath it again.
         for (Control* c : controls_)
-            if (c->widget_) c->widget_->setAttribute(Qt::WA_NativeWindow);
+            if (c->widget_ && dynamic_cast<PictureBox*>(c)) c->widget_->setAttribute(Qt::WA_OpaquePaintEvent);
     }
     for (std::size_t i = 1; i < tabOrder_.size(); ++i)
         if (tabOrder_[i - 1]->widget_ && tabOrder_[i]->widget_)
@@ -343,7 +345,12 @@ void Form::SetFormBackColor(Color c) {
     if (c == Surface::BackColor()) return;
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
-    if (design_.backgroundBySystem && PaintSystemBackground(widget_, ToQColor(c))) return;
+    if (design_.backgroundBySystem) {
+        QRegion controls;
+        for (const Control* control : controls_)
+            if (control->widget_ && control->widget_->isVisible()) controls += control->widget_->geometry();
+        if (PaintSystemBackground(widget_, ToQColor(c), controls)) return;
+    }
     widget_->update();
 }
 

@@ -17,7 +17,7 @@ xcb_connection_t* Connection() {
 
 bool SystemBackgroundAvailable() { return Connection() != nullptr; }
 
-bool PaintSystemBackground(QWidget* w, const QColor& c) {
+bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep) {
     xcb_connection_t* connection = Connection();
     QWindow* window = w ? w->windowHandle() : nullptr;
     if (!connection || !window || !window->handle()) return false;
@@ -25,19 +25,12 @@ bool PaintSystemBackground(QWidget* w, const QColor& c) {
     // A 24-bit TrueColor pixel, as Qt's own windows use.
     const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
     xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
-    // Width and height 0: to the window's edges. Native children keep their
-    // pixels; no expose event comes back.
-    xcb_clear_area(connection, 0, id, 0, 0, 0, 0);
-    xcb_flush(connection);
-    return true;
-}
-
-bool MoveNativeChild(QWidget* w, const QPoint& pos) {
-    xcb_connection_t* connection = Connection();
-    if (!connection || !w || w->isWindow() || !w->internalWinId() || !w->isVisible()) return false;
-    const std::int32_t xy[2] = {pos.x(), pos.y()};
-    xcb_configure_window(connection, static_cast<xcb_window_t>(w->internalWinId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
+    // A few bands around the controls; no expose event comes back.
+    for (const QRect& r : QRegion(w->rect()) - keep) {
+        const QRect device = QRect(r.topLeft() * w->devicePixelRatio(), r.size() * w->devicePixelRatio());
+        xcb_clear_area(connection, 0, id, static_cast<std::int16_t>(device.x()), static_cast<std::int16_t>(device.y()),
+                       static_cast<std::uint16_t>(device.width()), static_cast<std::uint16_t>(device.height()));
+    }
     xcb_flush(connection);
     return true;
 }

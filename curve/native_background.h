@@ -5,7 +5,7 @@
 // sees this header.
 
 #include <QColor>
-#include <QPoint>
+#include <QRegion>
 
 class QWidget;
 
@@ -15,15 +15,9 @@ namespace pendara::tk {
 bool SystemBackgroundAvailable();
 
 // Sets the background of the window w to c and has the window system clear
-// the window (its native children excepted) to it. False where it cannot
-// (no X11, the window not created yet); the caller then repaints.
-bool PaintSystemBackground(QWidget* w, const QColor& c);
-
-// Moves the native child window w to pos (pixels in its parent) on the
-// window system's side: the server shifts its pixels and paints the
-// uncovered background, and nothing is painted again. Qt learns the new
-// place from the window system's notification. False where it cannot (no
-// X11, w not a native window); the caller then moves the widget itself.
-bool MoveNativeChild(QWidget* w, const QPoint& pos);
+// the window to it outside `keep` (the controls, which paint themselves).
+// False where it cannot (no X11, the window not created yet); the caller
+// then repaints.
+bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep);
 
 }  // namespace pendara::tk
