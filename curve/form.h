@@ -39,9 +39,9 @@ struct FormDesign {
     Font font{};  // empty name: the program's default font
     bool icon = true;
     bool autoRedraw = false;
-    // The window system paints the background (where it can): a change of
-    // BackColor then sends no image, and the controls are native windows
-    // that it moves itself. For a window that changes colour on every tick.
+    // The window system paints the background around the controls (where
+    // it can, on X11): a change of BackColor then sends no image. For a
+    // window that changes colour on every tick.
     bool backgroundBySystem = false;
 };
 
