@@ -94,15 +94,26 @@ start() {
   ./Pendara.scr "$@" >"$work/out.log" 2>&1 &
   app_pid=$!
 }
+# Waits for the program; it must have ended on its own with status 0 (an
+# abort or a sanitizer's report ends it otherwise).
 finish() {
+  local status=0
+  wait "$app_pid" 2>/dev/null || status=$?
+  app_pid=""
+  if [ "$status" -ne 0 ]; then
+    fail "the program ended with status $status: $(tail -n 5 "$work/out.log")"
+  fi
+}
+# Ends the program of a check that leaves it running.
+stop() {
+  kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
 }
 
 # --- /P: nothing opens and the program ends at once.
 start /P
-if wait_for 100 ended; then pass "/P ends at once"; else fail "/P still runs"; fi
-finish
+if wait_for 100 ended; then pass "/P ends at once"; finish; else fail "/P still runs"; stop; fi
 
 # --- /C: the dialog; OK writes the file in the written forms and ends.
 printf '[Data]\r\nM=2.50\r\nN=4abc\r\nS=0.5\r\nYs=30\r\nXs=8.5\r\nHs=2\r\n' >Pendara.ini
@@ -114,15 +125,15 @@ if wait_for 100 has_window "設定画面"; then
   shot "$dialog" dialog.png
   # The OK button: 120, 3840 twips, 1095 x 375; its centre in pixels.
   xdotool mousemove --window "$dialog" 44 268 click 1
-  if wait_for 100 ended; then pass "OK ends the program"; else fail "OK did not end the program"; fi
+  if wait_for 100 ended; then pass "OK ends the program"; finish; else fail "OK did not end the program"; stop; fi
   expected=$(printf '[Data]\r\nM=2.5\r\nN=4\r\nS=0.5\r\nYs=30\r\nXs=8.5\r\nHs=2\r\n')
   if [ "$(cat Pendara.ini)" = "$expected" ]; then pass "OK wrote the six values"; else
     fail "OK wrote: $(od -c Pendara.ini | head -n 5)"
   fi
 else
   fail "/C opened no window named 設定画面"
+  stop
 fi
-finish
 
 # --- /S: the whole screen, and the ways out.
 screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
@@ -133,34 +144,48 @@ saver_ends_on() {
   start /S
   if ! wait_for 100 has_window Form1; then
     fail "/S opened no saver window"
-    finish
+    stop
     return
   fi
   local saver geometry
   saver=$(window_of Form1)
-  sleep 0.5  # a few ticks
   geometry=$(xwininfo -id "$saver" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
   [ "$geometry" = "$screen+0+0" ] && pass "saver covers the screen ($what)" || fail "saver window is $geometry, screen $screen"
   running || fail "the saver ended by itself ($what)"
   [ "$what" = key ] && shot root saver.png
   "$@"
-  if wait_for 100 ended; then pass "saver ends on $what"; else fail "saver still runs after $what"; fi
-  finish
+  if wait_for 100 ended; then
+    pass "saver ends on $what"
+    finish
+  else
+    fail "saver still runs after $what"
+    stop
+  fi
 }
 saver_ends_on key xdotool key a
 saver_ends_on "a click over the square" xdotool mousemove 300 250 click 1
 saver_ends_on "a sideways move" xdotool mousemove 700 512
+# The colour of the screen's top-left pixel: the background, which changes
+# on every tick (colour speed 2).
+corner() { import -window root -crop 1x1+0+0 txt:- 2>/dev/null | tail -n 1; }
+# Waits for two ticks (two changes of the background) or for the end.
+ticked_twice() {
+  local first second
+  first=$(corner)
+  wait_for 50 changed_from "$first" || return 0
+  second=$(corner)
+  wait_for 50 changed_from "$second" || return 0
+}
+changed_from() { ended || [ "$(corner)" != "$1" ]; }
 saver_ends_on_not() {
   xdotool mousemove 640 512
   start /S
-  wait_for 100 has_window Form1 || { fail "/S opened no saver window"; finish; return; }
-  sleep 0.3
+  wait_for 100 has_window Form1 || { fail "/S opened no saver window"; stop; return; }
   xdotool mousemove 640 800 key shift
-  sleep 0.5
+  ticked_twice
   if running; then pass "saver stays on an upward move and Shift"; else fail "saver ended on an upward move or Shift"; fi
-  kill "$app_pid"
-  finish
+  stop
 }
 saver_ends_on_not
 
