@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kStoredFile = "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
 
-class DialogTest : public SaverTest {
+class SettingsDialogTest : public SaverTest {
 public:
     void TearDown() override {
         tk::App::Dispatch([this] {
@@ -43,7 +43,7 @@ public:
     Form2 dialog;
 };
 
-TEST_F(DialogTest, LoadShowsTheStoredTextsAndSelectsTheirEntries) {
+TEST_F(SettingsDialogTest, LoadShowsTheStoredTextsAndSelectsTheirEntries) {
     WriteIni("[data]\r\nm=2.50\r\nN=3\r\nYs=8abc\r\nXs=8.5\r\nS=0.05\r\nhs=6\r\n");
     Open();
     EXPECT_EQ(dialog.Label1.Caption(), kParameterLabelText);
@@ -61,7 +61,7 @@ TEST_F(DialogTest, LoadShowsTheStoredTextsAndSelectsTheirEntries) {
     EXPECT_EQ(dialog.Widget()->focusWidget(), dialog.Command1.Widget()) << "OK holds the focus";
 }
 
-TEST_F(DialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
+TEST_F(SettingsDialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
     struct Row {
         const char* stored;
         int index;
@@ -80,7 +80,7 @@ TEST_F(DialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
     }
 }
 
-TEST_F(DialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
+TEST_F(SettingsDialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
     struct Row {
         const char* stored;
         int pressed;
@@ -99,7 +99,7 @@ TEST_F(DialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
     }
 }
 
-TEST_F(DialogTest, StoredColourSpeed3ShowsNormalYetPreviewsWith3) {
+TEST_F(SettingsDialogTest, StoredColourSpeed3ShowsNormalYetPreviewsWith3) {
     WriteIni("[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=3\r\n");
     TheSettings().Hs = 3;
     Open();
@@ -112,7 +112,7 @@ TEST_F(DialogTest, StoredColourSpeed3ShowsNormalYetPreviewsWith3) {
     EXPECT_EQ(saver.hueCounter, hue + 3);
 }
 
-TEST_F(DialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
+TEST_F(SettingsDialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
     Open();
     struct Row {
         const char* name;
@@ -153,7 +153,7 @@ TEST_F(DialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
     EXPECT_EQ(dialog.Command3.Caption(), "プレビュー");
 }
 
-TEST_F(DialogTest, OkWritesTheSixKeysInTheirFormsAndOrderAndEndsTheProgram) {
+TEST_F(SettingsDialogTest, OkWritesTheSixKeysInTheirFormsAndOrderAndEndsTheProgram) {
     Open();  // no file yet: empty boxes
     dialog.Text1.Type("2.50");
     dialog.Text2.Type("3");
@@ -170,7 +170,7 @@ TEST_F(DialogTest, OkWritesTheSixKeysInTheirFormsAndOrderAndEndsTheProgram) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DialogTest, OkWithNothingChangedWritesTheStoredValuesBackInTheirWrittenForms) {
+TEST_F(SettingsDialogTest, OkWithNothingChangedWritesTheStoredValuesBackInTheirWrittenForms) {
     WriteIni("[Data]\r\nM=2.50\r\nN=-3\r\nS=0.050\r\nYs=8abc\r\nXs=8.5\r\nHs=3\r\n");
     TheSettings().S = 0.05f;  // as the start-up read them
     TheSettings().Hs = 3;
@@ -180,7 +180,7 @@ TEST_F(DialogTest, OkWithNothingChangedWritesTheStoredValuesBackInTheirWrittenFo
     EXPECT_TRUE(tk::App::Ended());
 }
 
-TEST_F(DialogTest, CancelEscAndTheCloseBoxWriteNothing) {
+TEST_F(SettingsDialogTest, CancelEscAndTheCloseBoxWriteNothing) {
     struct Row {
         const char* name;
         std::function<void(Form2&)> leave;
@@ -205,7 +205,7 @@ TEST_F(DialogTest, CancelEscAndTheCloseBoxWriteNothing) {
     }
 }
 
-TEST_F(DialogTest, MultiplierBoxWithoutANumberBecomes1) {
+TEST_F(SettingsDialogTest, MultiplierBoxWithoutANumberBecomes1) {
     for (const char* text : {"", "0", "abc", "0.0e5", "-0", " "}) {
         SCOPED_TRACE(text);
         Reopen();
@@ -218,7 +218,7 @@ TEST_F(DialogTest, MultiplierBoxWithoutANumberBecomes1) {
     }
 }
 
-TEST_F(DialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
+TEST_F(SettingsDialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
     struct Row {
         const char* xs;
         std::int16_t stored;
@@ -249,7 +249,7 @@ TEST_F(DialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
     }
 }
 
-TEST_F(DialogTest, TwoPreviewsBothStartAtAngle0) {
+TEST_F(SettingsDialogTest, TwoPreviewsBothStartAtAngle0) {
     WriteIni(kStoredFile);
     TheSettings().S = 0.5f;
     Open();
@@ -264,7 +264,7 @@ TEST_F(DialogTest, TwoPreviewsBothStartAtAngle0) {
     }
 }
 
-TEST_F(DialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
+TEST_F(SettingsDialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
     WriteIni(kStoredFile);
     Open();
     // Root may write anywhere; a folder where the file should be fails for everybody.
@@ -285,7 +285,7 @@ TEST_F(DialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
     EXPECT_EQ(ReadIni(), kStoredFile);
 }
 
-TEST_F(DialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {
+TEST_F(SettingsDialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {
     struct Row {
         const char* name;
         tk::TextBox Form2::*box;

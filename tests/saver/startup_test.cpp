@@ -18,7 +18,7 @@ constexpr const char* kStoredFile = "[Data]\r\nM=2\r\nN=3\r\nS=0.05\r\nYs=12\r\n
 
 enum class Opens { Saver, Dialog, Nothing };
 
-class StartupTest : public SaverTest {
+class SaverStartupTest : public SaverTest {
 public:
     void TearDown() override {
         CloseAll();
@@ -47,7 +47,7 @@ public:
     }
 };
 
-TEST_F(StartupTest, CommandLineSwitchChoosesTheWindow) {
+TEST_F(SaverStartupTest, CommandLineSwitchChoosesTheWindow) {
     struct Row {
         const char* line;
         Opens opens;
@@ -71,7 +71,7 @@ TEST_F(StartupTest, CommandLineSwitchChoosesTheWindow) {
     }
 }
 
-TEST_F(StartupTest, ModeSwitchIsTheFirstTwoCharactersAfterLeadingSpacesUpperCased) {
+TEST_F(SaverStartupTest, ModeSwitchIsTheFirstTwoCharactersAfterLeadingSpacesUpperCased) {
     struct Row {
         const char* line;
         const char* mode;
@@ -82,7 +82,7 @@ TEST_F(StartupTest, ModeSwitchIsTheFirstTwoCharactersAfterLeadingSpacesUpperCase
     }
 }
 
-TEST_F(StartupTest, SixKeysAreReadAndConvertedAsTheFileHoldsThem) {
+TEST_F(SaverStartupTest, SixKeysAreReadAndConvertedAsTheFileHoldsThem) {
     WriteIni("[data]\r\ns=0.050\r\nN=3\r\nm=2.5\r\nYs=8abc\r\nXs=9.5\r\nHS=3\r\n");
     Main("/P");
     const SaverSettings& s = TheSettings();
@@ -98,7 +98,7 @@ TEST_F(StartupTest, SixKeysAreReadAndConvertedAsTheFileHoldsThem) {
     EXPECT_EQ(Opened(), Opens::Nothing);
 }
 
-TEST_F(StartupTest, MissingFileGivesTheStartingValuesAndWritesNothing) {
+TEST_F(SaverStartupTest, MissingFileGivesTheStartingValuesAndWritesNothing) {
     for (const char* line : {"/S", "/C", "/P"}) {
         SCOPED_TRACE(line);
         CloseAll();
@@ -110,7 +110,7 @@ TEST_F(StartupTest, MissingFileGivesTheStartingValuesAndWritesNothing) {
     }
 }
 
-TEST_F(StartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingValue) {
+TEST_F(SaverStartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingValue) {
     struct Row {
         const char* key;
         const char* line;  // the key's line in the file; empty: no line
@@ -162,7 +162,7 @@ TEST_F(StartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingValue)
     }
 }
 
-TEST_F(StartupTest, InstalledFileHoldsTheStartingValuesInTheFormTheDialogWrites) {
+TEST_F(SaverStartupTest, InstalledFileHoldsTheStartingValuesInTheFormTheDialogWrites) {
     SetExeFolderForTesting(PENDARA_SAVER_SOURCE_DIR);
     std::string expected = "[Data]\r\n";
     for (const StartingValue& v : kStartingValues) {
