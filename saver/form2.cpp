@@ -12,6 +12,7 @@
 #include "saver/form1.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
+#include "saver/startup.h"
 #include "saver/whole_text.h"
 
 namespace pendara {
@@ -19,6 +20,14 @@ namespace {
 
 // The dialog reads and writes the section under this name; the start-up says "DATA".
 constexpr std::string_view kSection = "Data";
+
+// The stored text of a key; where the file has none (no file yet, or one
+// that cannot be read), the value the saver starts with, so that the dialog
+// shows what the saver runs with and OK never writes an empty setting.
+std::string StoredText(std::string_view key) {
+    std::string text = ReadIniValue(kSection, key);
+    return text.empty() ? std::string(StartingText(key)) : text;
+}
 
 // The colour-speed buttons: their texts in the file and the speeds they set.
 struct ColourSpeed {
@@ -85,26 +94,30 @@ Form2::Form2()
 void Form2::Form_Load() {
     Label1.SetCaption(kParameterLabelText);
     for (const Precision& p : kPrecisions) Combo1.AddItem(p.label);
-    Text1.SetText(ReadIniValue(kSection, "M"));
-    Text2.SetText(ReadIniValue(kSection, "N"));
-    Text3.SetText(ReadIniValue(kSection, "Ys"));
-    Text4.SetText(ReadIniValue(kSection, "Xs"));
+    Text1.SetText(StoredText("M"));
+    Text2.SetText(StoredText("N"));
+    Text3.SetText(StoredText("Ys"));
+    Text4.SetText(StoredText("Xs"));
 
     // Exact text matches only: a stored 0.050 selects nothing.
-    const std::string s = ReadIniValue(kSection, "S");
+    const std::string s = StoredText("S");
     for (const Precision& p : kPrecisions) {
         if (s == StepText(p.step)) {
             Combo1.SetText(p.label);
             break;
         }
     }
-    const std::string h = ReadIniValue(kSection, "Hs");
+    const std::string h = StoredText("Hs");
     for (std::size_t i = 0; i < kColourSpeeds.size(); ++i) {
         if (h == kColourSpeeds[i].text) {
             SPD(static_cast<int>(i)).SetValue(true);
             break;
         }
     }
+    if (const auto problem = IniReadProblem())
+        tk::MsgBox("設定ファイルを読めませんでした。\n" + IniFilePath() + "\n" + *problem +
+                       "\n初期値を表示しています。OK で保存するには、ファイルを読み書きできるようにしてください。",
+                   tk::App::Title());
 }
 
 void Form2::Combo1_Click() { SelectPrecision(Combo1.ListIndex(), TheSettings().S); }
@@ -140,7 +153,8 @@ void Form2::Command1_Click() {
     for (const auto& [key, text] : values) {
         if (WriteIniValue(kSection, key, text) == 0) {
             // The dialog stays open with every value in it, so nothing is lost.
-            tk::MsgBox("設定ファイルに書き込めませんでした。\n" + IniFilePath() + "\n" + LastIniWriteError(),
+            tk::MsgBox("設定ファイルに書き込めませんでした。\n" + IniFilePath() + "\n" + LastIniWriteError() +
+                           "\nフォルダーとファイルに書き込めるようにしてから、もう一度 OK を押してください。",
                        tk::App::Title());
             return;
         }

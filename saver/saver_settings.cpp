@@ -1,5 +1,8 @@
 #include "saver/saver_settings.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -88,6 +91,19 @@ std::string ReadIniValue(std::string_view section, std::string_view key) {
     if (const std::size_t nul = value.find('\0'); nul != std::string::npos)
         value.resize(nul);
     return value;
+}
+
+std::optional<std::string> IniReadProblem() {
+    const std::string path = IniFilePath();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    if (ec) return ec.message();
+    if (std::filesystem::is_directory(status)) return std::strerror(EISDIR);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    std::fclose(file);
+    return std::nullopt;
 }
 
 std::int32_t WriteIniValue(std::string_view section, std::string_view key,

@@ -50,6 +50,11 @@ std::string IniFilePath();
 // section or the key is missing or the file cannot be read.
 std::string ReadIniValue(std::string_view section, std::string_view key);
 
+// Why the settings file cannot be read, when it is there and cannot be (a
+// folder in its place, no permission); nothing when it can, or when there
+// is no file yet.
+std::optional<std::string> IniReadProblem();
+
 // Stores the value; nonzero when it was stored, 0 when not.
 std::int32_t WriteIniValue(std::string_view section, std::string_view key,
                            std::string_view value);

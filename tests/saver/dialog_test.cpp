@@ -3,6 +3,8 @@
 // refuses, and that cancel and the close box write nothing.
 #include <QDir>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "curve/lissajous.h"
@@ -68,7 +70,7 @@ TEST_F(SettingsDialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
     };
     for (const Row& r : {Row{"0.005", 0}, Row{"0.01", 1}, Row{"0.05", 2}, Row{"0.1", 3}, Row{"0.5", 4},
                          Row{"0.050", -1}, Row{".5", -1}, Row{"5E-01", -1}, Row{"0.00499999988824129", -1},
-                         Row{"", -1}}) {
+                         Row{"", 4} /* no value: the starting 0.5 */}) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nS=") + r.stored + "\r\n");
@@ -87,7 +89,7 @@ TEST_F(SettingsDialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
         std::int16_t speed;  // the start-up read 3
     };
     for (const Row& r : {Row{"0", 0, 0}, Row{"1", 1, 1}, Row{"2", 2, 2}, Row{"6", 3, 6}, Row{"3", 2, 3},
-                         Row{"02", 2, 3}, Row{"", 2, 3}}) {
+                         Row{"02", 2, 3}, Row{"", 2, 2} /* no value: the starting 2 */}) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nHs=") + r.stored + "\r\n");
@@ -283,6 +285,37 @@ TEST_F(SettingsDialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogO
     dialog.Command1.Press();
     EXPECT_TRUE(tk::App::Ended()) << "once the file can be written, OK goes through";
     EXPECT_EQ(ReadIni(), kStoredFile);
+}
+
+TEST_F(SettingsDialogTest, KeysTheFileLacksShowTheStartingValues) {
+    for (const char* file : {"", "[Data]\r\nM=3\r\n"}) {
+        SCOPED_TRACE(file);
+        Restart();
+        QFile::remove(QString::fromStdString(IniPath()));
+        if (*file) WriteIni(file);
+        Open();
+        EXPECT_EQ(dialog.Text1.Text(), *file ? "3" : "6");
+        EXPECT_EQ(dialog.Text2.Text(), "8");
+        EXPECT_EQ(dialog.Text3.Text(), "30");
+        EXPECT_EQ(dialog.Text4.Text(), "45");
+        EXPECT_EQ(dialog.Combo1.Text(), "最低");
+        EXPECT_TRUE(dialog.SPD(2).Value());
+        EXPECT_TRUE(messages.empty()) << "no file yet is no failure";
+        dialog.Unload();
+        if (!*file) EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "loading writes nothing";
+    }
+}
+
+TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndShowsTheStartingValues) {
+    // A folder where the file should be cannot be read, whoever runs the test.
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(IniPath())));
+    Open();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::strerror(EISDIR)), std::string::npos) << messages[0];
+    EXPECT_TRUE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.Text1.Text(), "6");
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(IniPath())));
 }
 
 TEST_F(SettingsDialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {
