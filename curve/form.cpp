@@ -370,11 +370,12 @@ void Form::Maximize() {
 bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     Load();
     if (!widget_ || nativeWindow == 0) return false;
+    // Asked of the window system first: a window of another program that
+    // is not there is no place to draw.
+    const QSize size = NativeWindowSize(nativeWindow) / widget_->devicePixelRatioF();
+    if (size.isEmpty()) return false;
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
-    QSize size = host->geometry().size();
-    if (size.isEmpty() && widget_->screen()) size = widget_->screen()->geometry().size();
-    if (size.isEmpty()) return false;
     embedded_ = true;
     host->setParent(nullptr);
     widget_->setAttribute(Qt::WA_NativeWindow);

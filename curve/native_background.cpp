@@ -1,9 +1,13 @@
 #include "curve/native_background.h"
 
+#include "curve/form.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace pendara::tk {
 namespace {
@@ -33,6 +37,24 @@ bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep) {
     }
     xcb_flush(connection);
     return true;
+}
+
+QSize NativeWindowSize(std::uintptr_t window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || window == 0) return {};
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, static_cast<xcb_drawable_t>(window)), nullptr);
+    if (!reply) return {};
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
+std::uintptr_t Form::RootWindow() {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return 0;
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    return screens.rem > 0 ? screens.data->root : 0;
 }
 
 }  // namespace pendara::tk

@@ -20,4 +20,8 @@ bool SystemBackgroundAvailable();
 // then repaints.
 bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep);
 
+// The size in pixels of a window of the display, another program's too;
+// empty where it cannot be had.
+QSize NativeWindowSize(std::uintptr_t window);
+
 }  // namespace pendara::tk

@@ -1,8 +1,12 @@
 #include "saver/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "curve/number_error.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
+#include "saver/host.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
@@ -53,6 +57,10 @@ void Main(std::string_view commandLine) {
     s.Xs = ReadOrStart("Xs", WholeTextToInteger);
     s.Hs = ReadOrStart("Hs", WholeTextToInteger);
 
+    if (const auto host = HostWindow(commandLine, std::getenv("XSCREENSAVER_WINDOW"))) {
+        if (!RunHosted(*host)) std::fprintf(stderr, "Pendara.scr: no window 0x%lx to draw into\n", static_cast<unsigned long>(*host));
+        return;
+    }
     const std::string mode = ModeSwitch(commandLine);
     if (mode == "/P") return;
     if (mode == "/C") {

@@ -36,6 +36,8 @@ packages=(
   # tests: a real display, window screenshots, a PDF printer, install checks
   xvfb xdotool imagemagick x11-utils
   cups printer-driver-cups-pdf cups-ipp-utils poppler-utils desktop-file-utils
+  # the screen-saver host the saver runs under
+  xscreensaver
   # fuzzing
   clang libclang-rt-14-dev
 )

@@ -8,6 +8,7 @@
 #include "curve/lissajous.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
+#include "saver/host.h"
 #include "saver/startup.h"
 #include "saver_fixture.h"
 
@@ -68,6 +69,37 @@ TEST_F(SaverStartupTest, CommandLineSwitchChoosesTheWindow) {
         EXPECT_EQ(tk::App::ShownForms().size(), r.opens == Opens::Nothing ? 0u : 1u);
         EXPECT_EQ(TheSettings().Xs, 8) << "the file is read whatever the switch";
         EXPECT_EQ(TheSettings().preview, 0);
+    }
+}
+
+TEST(SaverHost, CommandLinesOfAScreenSaverHostNameItsWindow) {
+    struct Row {
+        const char* name;
+        const char* commandLine;
+        const char* variable;  // XSCREENSAVER_WINDOW, or null
+        std::optional<std::uintptr_t> window;
+    };
+    const Row rows[] = {
+        {"window_id_hex", "-window-id 0x2a00007", nullptr, 0x2a00007},
+        {"window_id_decimal", "-window-id 44040199", nullptr, 44040199},
+        {"two_dashes", "--window-id 0x10", nullptr, 0x10},
+        {"root_drawn_into_the_hosts_window", "-root", "0x600008", 0x600008},
+        {"root_of_xscreensaver_6", "--root", "6291464", 6291464},
+        {"root_without_a_host", "-root", nullptr, 0},
+        {"no_switch_with_a_host", "", "0x600008", 0x600008},
+        {"window_id_missing", "-window-id", nullptr, std::nullopt},
+        {"window_id_not_a_number", "-window-id 0xzz", nullptr, std::nullopt},
+        {"window_id_zero", "-window-id 0", nullptr, std::nullopt},
+        // Every switch of the system's screen-saver start keeps its meaning.
+        {"saver", "/S", "0x600008", std::nullopt},
+        {"settings", "/c:123", nullptr, std::nullopt},
+        {"preview", "/p 123", "0x600008", std::nullopt},
+        {"no_switch_no_host", "", nullptr, std::nullopt},
+        {"other_dash_option", "-s", nullptr, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(HostWindow(r.commandLine, r.variable), r.window);
     }
 }
 

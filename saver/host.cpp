@@ -1,0 +1,79 @@
+#include "saver/host.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "saver/form1.h"
+#include "saver/platform.h"
+#include "saver/program.h"
+
+namespace pendara {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<std::uintptr_t> ParseWindowId(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uintptr_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+    if (error != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
+    return id;
+}
+
+// The host owns the cursor, the stacking and the input: the saver window's
+// calls to them do nothing, and the cursor it reads never moves.
+class HostedPlatform final : public Platform {
+public:
+    int ShowCursor(bool) override { return 0; }
+    bool SetWindowPos(tk::Form&, std::intptr_t, int, int, int, int, std::uint32_t) override { return true; }
+    bool GetCursorPos(POINT& point) override {
+        point = POINT{};
+        return true;
+    }
+    InputContext ImmAssociateContext(tk::Form&, InputContext context) override { return context; }
+    float Rnd() override { return random.Next(); }
+
+private:
+    SaverRandom random;
+};
+
+}  // namespace
+
+std::optional<std::uintptr_t> HostWindow(std::string_view commandLine, const char* hostVariable) {
+    const std::vector<std::string_view> words = Words(commandLine);
+    const std::optional<std::uintptr_t> named =
+        hostVariable ? ParseWindowId(hostVariable) : std::optional<std::uintptr_t>();
+    if (words.empty()) return named;
+    // xscreensaver writes its options with one dash or, since version 6, two.
+    std::string_view option = words[0];
+    if (option.substr(0, 2) == "--") option.remove_prefix(1);
+    if (option == "-window-id") return words.size() > 1 ? ParseWindowId(words[1]) : std::nullopt;
+    if (option == "-root") return named.value_or(0);
+    return std::nullopt;
+}
+
+bool RunHosted(std::uintptr_t window) {
+    static HostedPlatform platform;
+    SetPlatformForTesting(&platform);
+    if (window == 0) window = tk::Form::RootWindow();
+    Form1& saver = TheSaverWindow();
+    saver.Load();
+    return saver.ShowEmbedded(window);
+}
+
+}  // namespace pendara

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Pendara.scr under a screen-saver host: drawn into a window another program
+# made (-window-id), ended by SIGTERM with the settings file untouched; then
+# under the real xscreensaver daemon, which starts it on activation and
+# stops it on deactivation.
+#
+#   host_test.sh PENDARA_SCR PENDARA_INI HOST_WINDOW
+#
+# Runs only where the tests have a display (PENDARA_TEST_DISPLAY set), on an
+# Xvfb of its own. Exit 77: skipped.
+set -euo pipefail
+
+if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
+  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
+  exit 77
+fi
+scr=$1 ini=$2 host_window=$3
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+wait_for() {  # tenths of a second, then a command that must succeed
+  local tenths=$1
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tenths=$((tenths - 1))
+    [ "$tenths" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+display=""
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+wait_for 100 xdpyinfo || { echo "FAIL: Xvfb did not start"; exit 1; }
+
+cp "$scr" "$ini" "$work/"
+saver="$work/$(basename "$scr")"
+settings="$work/Pendara.ini"
+before=$(cksum < "$settings")
+
+# --- a window of another program ---
+"$host_window" 640 480 > "$work/host-id" &
+pids+=($!)
+wait_for 100 test -s "$work/host-id" || { echo "FAIL: no host window"; exit 1; }
+host=$(cat "$work/host-id")
+"$saver" -window-id "$host" > "$work/saver.log" 2>&1 &
+saver_pid=$!
+pids+=($saver_pid)
+child_of_host() { xwininfo -children -id "$host" | grep -q '640x480+0+0'; }
+if wait_for 100 child_of_host; then pass "the saver covers the host's window at its size"; else fail "no window of the saver in the host's window"; fi
+frames_differ() {
+  import -window "$host" "$work/a.png" && sleep 0.2 && import -window "$host" "$work/b.png" &&
+    [ "$(compare -metric AE "$work/a.png" "$work/b.png" /dev/null 2>&1 || true)" != 0 ]
+}
+if wait_for 100 frames_differ; then pass "the picture in the host's window changes"; else fail "nothing moves in the host's window"; fi
+# The black square and a background colour that is not black.
+colours=$(convert "$work/b.png" -format %c histogram:info:- | wc -l)
+if [ "$colours" -ge 2 ] && convert "$work/b.png" -format %c histogram:info:- | grep -q '#000000'; then
+  pass "square and background drawn"
+else
+  fail "square or background missing ($colours colours)"
+fi
+kill -TERM "$saver_pid"
+if wait_for 50 bash -c "! kill -0 $saver_pid"; then pass "SIGTERM ends the saver"; else fail "the saver outlived SIGTERM"; fi
+[ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
+
+# --- the real xscreensaver daemon ---
+if ! command -v xscreensaver > /dev/null; then
+  fail "xscreensaver is not installed"
+  exit 1
+fi
+# xscreensaver launches no saver for root: run it as nobody there.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(runuser -u nobody --)
+  chown -R nobody "$work"
+fi
+home="$work/home"
+mkdir -p "$home"
+cat > "$home/.xscreensaver" <<CONF
+mode:		one
+selected:	0
+timeout:	0:30:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+programs:	"Pendara" $saver -root \n
+CONF
+[ "$(id -u)" -eq 0 ] && chown -R nobody "$home"
+run() { "${as_user[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
+run xscreensaver -no-splash > "$work/xscreensaver.log" 2>&1 &
+pids+=($!)
+wait_for 100 run xscreensaver-command -version || { echo "FAIL: xscreensaver did not start"; exit 1; }
+run xscreensaver-command -activate > /dev/null
+if wait_for 100 pgrep -f "^$saver"; then pass "xscreensaver starts Pendara.scr"; else fail "xscreensaver started no saver"; cat "$work/xscreensaver.log"; fi
+drawing() {
+  import -window root "$work/c.png" && sleep 0.2 && import -window root "$work/d.png" &&
+    [ "$(compare -metric AE "$work/c.png" "$work/d.png" /dev/null 2>&1 || true)" != 0 ]
+}
+if wait_for 100 drawing; then pass "Pendara.scr draws under xscreensaver"; else fail "nothing drawn under xscreensaver"; fi
+in_host_window() {
+  local w
+  for w in $(xdotool search --pid "$(pgrep -f "^$saver" | head -n 1)" 2>/dev/null); do
+    xwininfo -tree -id "$w" | grep -q 'Parent window id: .*"XScreenSaver"' && return 0
+  done
+  return 1
+}
+if wait_for 50 in_host_window; then pass "it draws inside xscreensaver's window"; else fail "its window is not inside xscreensaver's"; fi
+run xscreensaver-command -deactivate > /dev/null
+if wait_for 100 bash -c "! pgrep -f '^$saver'"; then pass "deactivating stops Pendara.scr"; else fail "Pendara.scr outlived the deactivation"; fi
+run xscreensaver-command -exit > /dev/null || true
+[ "$(cksum < "$settings")" = "$before" ] && pass "settings file still untouched" || fail "the settings file changed"
+
+[ "$failures" -eq 0 ] || exit 1
