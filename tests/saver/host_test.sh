@@ -39,14 +39,15 @@ wait_for() {  # tenths of a second, then a command that must succeed
   done
 }
 
-display=""
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number itself and says which.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-wait_for 100 xdpyinfo || { echo "FAIL: Xvfb did not start"; exit 1; }
+exec 3>&-
+wait_for 100 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
+unset QT_QPA_PLATFORM
 
 cp "$scr" "$ini" "$work/"
 saver="$work/$(basename "$scr")"

@@ -62,23 +62,17 @@ shot() {
   fi
 }
 
-# --- a display of our own
-for n in $(seq 150 250); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  if wait_for 100 xdpyinfo -display ":$n"; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-if [ -z "$xvfb_pid" ]; then
+# --- a display of our own: Xvfb picks a free number itself and says which
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+if ! wait_for 100 test -s "$work/display"; then
   echo "FAIL: could not start Xvfb"
   exit 1
 fi
+export DISPLAY=":$(cat "$work/display")"
+wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
