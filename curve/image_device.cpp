@@ -21,7 +21,16 @@ double PixelsToTwips(double pixels) { return pixels * TwipsPerPixel(); }
 
 ImageDevice::ImageDevice(QWidget* widget) : widget_(widget) {
     image_ = QImage((widget->size() * ratio()).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    setResolution(image_);
     image_.fill(Qt::white);
+}
+
+// The image's own resolution is the screen's times the ratio: text drawn on
+// it comes out at the size it has on the screen.
+void ImageDevice::setResolution(QImage& image) const {
+    const double dotsPerMeter = 1440.0 / TwipsPerPixel() * ratio() / 0.0254;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dotsPerMeter)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dotsPerMeter)));
 }
 
 double ImageDevice::ratio() const { return widget_ ? widget_->devicePixelRatioF() : 1.0; }
@@ -64,6 +73,7 @@ void ImageDevice::resize(const QSize& logical, const QColor& fill) {
     QPainter p(&grown);
     p.drawImage(0, 0, image_);
     p.end();
+    setResolution(grown);
     image_ = grown;
 }
 

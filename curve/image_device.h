@@ -33,6 +33,7 @@ public:
     QImage visible() const;
 
 private:
+    void setResolution(QImage& image) const;
     QPointer<QWidget> widget_;
     QImage image_;
 };

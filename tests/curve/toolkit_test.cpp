@@ -190,4 +190,26 @@ TEST_F(ToolkitTest, SurfaceDrawsInUserUnitsIntoTheBackingImage) {
     EXPECT_EQ(f.CurrentY(), 10);
 }
 
+TEST_F(ToolkitTest, TextKeepsItsSizeInTwipsOnEveryScreen) {
+    TestForm f;
+    f.Load();
+    f.SetFont(Font{"IPAGothic", 9});
+    // A 9-point line is 180 twips of type plus the font's leading, whatever
+    // the screen's scale: the printed labels keep their places.
+    const float height = f.TextHeight("θ");
+    EXPECT_GT(height, 180);
+    EXPECT_LT(height, 300);
+    f.SetCurrentX(0);
+    f.SetCurrentY(0);
+    f.Print("X = Cos 5θ");
+    const QImage img = f.Image();
+    const double dots = height / TwipsPerPixel() * f.Widget()->devicePixelRatioF();
+    int lowest = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < 200; ++x)
+            if (img.pixelColor(x, y).lightness() < 128) lowest = y;
+    EXPECT_GT(lowest, dots * 0.5) << "the text fills its line on the device";
+    EXPECT_LT(lowest, dots);
+}
+
 }  // namespace
