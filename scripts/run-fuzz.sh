@@ -38,6 +38,12 @@ for exe in $targets; do
   set -- "$run/corpus"
   [ -d "$root/fuzz/corpus/$short" ] && set -- "$@" "$root/fuzz/corpus/$short"
   [ -f "$root/fuzz/$short.dict" ] && set -- "$@" "-dict=$root/fuzz/$short.dict"
+  # Extra libFuzzer flags of a target, one a line.
+  if [ -f "$root/fuzz/$short.options" ]; then
+    while IFS= read -r option; do
+      case "$option" in ''|'#'*) ;; *) set -- "$@" "$option" ;; esac
+    done < "$root/fuzz/$short.options"
+  fi
   echo "run-fuzz: $name for ${seconds}s"
   if "$exe" "$@" -max_total_time="$seconds" -artifact_prefix="$run/findings/" \
       -print_final_stats=1 >"$run/log.txt" 2>&1; then
