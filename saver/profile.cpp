@@ -421,8 +421,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         return fail(Reason(errno));
     if (!temp.Close())
         return fail(Reason(errno));
+    errno = 0;
     if (const ProfileWriteHook& hook = WriteHook(); hook && !hook(temp.path()))
-        return fail("Interrupted before the file was replaced");
+        return fail(errno ? Reason(errno) : "Interrupted before the file was replaced");
     if (::rename(temp.path().c_str(), target.c_str()) != 0)
         return fail(Reason(errno));
     temp.Release();

@@ -45,6 +45,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 // flushed, just before the rename. Returning false makes the write fail (as
 // a crash there would); a thrown exception passes through the writer, which
 // removes its temporary file first. An empty function removes the hook.
+// A hook that fails with errno set (ENOSPC, say) makes the write fail for
+// that reason, as a full disk would.
 using ProfileWriteHook = std::function<bool(const std::filesystem::path& temporaryFile)>;
 void SetProfileWriteHookForTesting(ProfileWriteHook hook);
 

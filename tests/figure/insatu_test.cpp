@@ -321,17 +321,21 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
         const char* name;
         std::function<void()> breakPrinter;
         const char* inMessage;
+        bool afterPreview;  // the printer goes away while the window is open
     };
     const Row rows[] = {
-        {"no printer at all", [] { ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ"},
+        {"no printer at all", [] { ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", false},
+        {"the printer gone between preview and print",
+         [] { ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", true},
         {"a document that cannot be written",
-         [] { ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ"},
+         [] { ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        row.breakPrinter();
+        if (!row.afterPreview) row.breakPrinter();
         TheFigure().theta = 90;
         Insatu& w = OpenInsatu();
+        if (row.afterPreview) row.breakPrinter();
         std::vector<std::string> messages;
         bool windowOpenUnderMessage = false;
         tk::App::SetModalDriver([&](tk::Form& f) {

@@ -11,6 +11,7 @@
 #include "curve/twips.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
+#include "saver/profile.h"
 #include "saver_fixture.h"
 
 namespace pendara::testing {
@@ -285,6 +286,45 @@ TEST_F(SettingsDialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogO
     dialog.Command1.Press();
     EXPECT_TRUE(tk::App::Ended()) << "once the file can be written, OK goes through";
     EXPECT_EQ(ReadIni(), kStoredFile);
+}
+
+TEST_F(SettingsDialogTest, FullDiskSaysSoAndLeavesTheFileAsItWas) {
+    WriteIni(kStoredFile);
+    Open();
+    dialog.Text1.SetText("7");
+    SetProfileWriteHookForTesting([](const std::filesystem::path&) {
+        errno = ENOSPC;  // the disk filled up while the new file was written
+        return false;
+    });
+    dialog.Command1.Press();
+    SetProfileWriteHookForTesting(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(std::strerror(ENOSPC)), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("もう一度 OK"), std::string::npos) << "it says what to do: " << messages[0];
+    EXPECT_TRUE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.Text1.Text(), "7");
+    EXPECT_EQ(ReadIni(), kStoredFile);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+}
+
+TEST_F(SettingsDialogTest, FolderThatCannotBeWrittenAtAllSaysSoAndKeepsTheDialog) {
+    Open();
+    dialog.Text1.SetText("7");
+    // A folder nothing can be written into, whoever runs the test: one whose
+    // path passes through a file.
+    const std::string blocked = folder.path().toStdString() + "/not-a-folder";
+    std::ofstream(blocked) << "x";
+    SetExeFolderForTesting(blocked + "/");
+    dialog.Command1.Press();
+    SetExeFolderForTesting(folder.path().toStdString());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(blocked + "/Pendara.ini"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(std::strerror(ENOTDIR)), std::string::npos) << messages[0];
+    EXPECT_TRUE(dialog.IsLoaded());
+    EXPECT_FALSE(tk::App::Ended());
+    dialog.Command1.Press();
+    EXPECT_TRUE(tk::App::Ended()) << "in a folder that can be written, OK goes through";
+    EXPECT_NE(ReadIni().find("M=7"), std::string::npos);
 }
 
 TEST_F(SettingsDialogTest, KeysTheFileLacksShowTheStartingValues) {
