@@ -1,5 +1,5 @@
 // Long runs, headless, each ending by itself: the board ticked at every
-// precision, the saver ticked under hostile settings, and a print preview and
+// precision and past the point where θ stops growing, the saver ticked under hostile settings, and a print preview and
 // printout of a board paused where θ no longer grows. For each run: its time,
 // the resident memory after the first thousand ticks and at the end, and the
 // process's peak. Usage: soak_bench [--scale F] (F < 1 shortens every run).
@@ -118,6 +118,25 @@ void SoakBoard(long ticks) {
     }
 }
 
+// The finest step from just below 131072, where adding 0.005 to a 32-bit
+// θ no longer changes it: the board keeps running on the same point.
+void SoakBoardPastTheStall(long ticks) {
+    FigureState& f = TheFigure();
+    f.m = 5;
+    f.n = 6;
+    f.step = kPrecisions[0].step;
+    figure::Board& board = figure::TheBoard();
+    board.Load();
+    board.Show();
+    f.theta = 131000;
+    const Run r = Soak(ticks, [&] { board.Timer1.Fire(); });
+    Report("board, step 最高 from θ = 131000 (" + std::to_string(ticks) + " ticks, θ ends at " +
+               std::to_string(f.theta) + ")",
+           r);
+    tk::App::Dispatch([&] { board.Unload(); });
+    ReleaseClosedWindows();
+}
+
 void SoakSaver(long ticks) {
     static StillPlatform platform;
     SetPlatformForTesting(&platform);
@@ -199,6 +218,7 @@ int main(int argc, char** argv) {
     const long saverTicks = static_cast<long>(1'000'000 * scale);
     std::printf("soak: board %ld ticks a precision, saver %ld ticks a setting\n", boardTicks, saverTicks);
     SoakBoard(boardTicks);
+    SoakBoardPastTheStall(boardTicks / 10);
     SoakSaver(saverTicks);
     SoakPrint();
     std::printf("peak resident memory of the whole run: %ld kB\n", StatusKb("VmHWM:"));
