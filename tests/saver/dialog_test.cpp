@@ -342,7 +342,9 @@ TEST_F(SettingsDialogTest, KeysTheFileLacksShowTheStartingValues) {
         EXPECT_TRUE(dialog.SPD(2).Value());
         EXPECT_TRUE(messages.empty()) << "no file yet is no failure";
         dialog.Unload();
-        if (!*file) EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "loading writes nothing";
+        if (!*file) {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "loading writes nothing";
+        }
     }
 }
 
