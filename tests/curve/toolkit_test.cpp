@@ -17,10 +17,19 @@ using namespace pendara::tk;
 
 namespace {
 
+FormDesign TestDesign() {
+    FormDesign d;
+    d.caption = "Test";
+    d.clientWidth = 4500;
+    d.clientHeight = 3000;
+    d.autoRedraw = true;
+    return d;
+}
+
 class TestForm : public Form {
 public:
     TestForm()
-        : Form(FormDesign{.caption = "Test", .clientWidth = 4500, .clientHeight = 3000, .autoRedraw = true}) {
+        : Form(TestDesign()) {
         OK.Click = [this] { log += "ok;"; };
         Esc.Click = [this] { log += "esc;"; };
         Combo1.Click = [this] { log += "combo" + std::to_string(Combo1.ListIndex()) + ";"; };

@@ -36,10 +36,12 @@ void RunTheAnimation() {
     for (int tick = 1; tick <= 147; ++tick) {
         ASSERT_TRUE(a.Timer1.Enabled()) << "still counting before tick " << tick;
         a.Timer1.Fire();
-        if (auto it = kLabelAtTick.find(tick); it != kLabelAtTick.end())
+        if (auto it = kLabelAtTick.find(tick); it != kLabelAtTick.end()) {
             EXPECT_EQ(a.lblVersion.Caption(), "ﾊﾞｰｼﾞｮﾝ " + it->second) << "tick " << tick;
-        if (tick >= 32)
+        }
+        if (tick >= 32) {
             EXPECT_EQ(a.lblVersion.Caption(), "ﾊﾞｰｼﾞｮﾝ " + Text32(ToSingle((tick - 1) / 100.0))) << "tick " << tick;
+        }
         EXPECT_EQ(a.Shape2.Width(), std::lround(4035 / 1.46 * a.ProgressValue())) << "tick " << tick;
         EXPECT_EQ(a.lblTitle.Visible(), tick == 147) << "tick " << tick;
     }
