@@ -29,24 +29,13 @@
 #include "figure/board.h"
 #include "figure/program.h"
 
+#include "paint_meter.h"
+
 namespace {
 
 using pendara::TheFigure;
 using pendara::figure::Board;
 using pendara::figure::TheBoard;
-
-// Adds up the area of every paint the board's window gets.
-class PaintMeter : public QObject {
-public:
-    double pixels = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += double(r.width()) * r.height();
-        return false;
-    }
-};
 
 // A board as the main window opens it with its start values.
 Board& OpenBoard(float step) {

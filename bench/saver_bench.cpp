@@ -37,24 +37,13 @@
 
 extern char** environ;
 
+#include "paint_meter.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using pendara::TheSaverWindow;
 using pendara::TheSettings;
-
-// Adds up the area of every paint a widget gets.
-class PaintMeter : public QObject {
-public:
-    double pixels = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += double(r.width()) * r.height();
-        return false;
-    }
-};
 
 // The settings of the installed file, as a preview would store them (the
 // preview flag keeps the window's close from ending this process).
