@@ -26,28 +26,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {  # tenths of a second, then a command that must succeed
-  local tenths=$1
-  shift
-  until "$@" >/dev/null 2>&1; do
-    tenths=$((tenths - 1))
-    [ "$tenths" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=../display_lib.sh
+. "$(dirname "$0")/../display_lib.sh"
 
-# A display of our own: Xvfb picks a free number itself and says which.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 100 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
-unset QT_QPA_PLATFORM
+start_own_xvfb 1024x768x24
+pids+=("$xvfb_pid")
 
 cp "$scr" "$ini" "$work/"
 saver="$work/$(basename "$scr")"

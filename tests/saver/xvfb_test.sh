@@ -34,23 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-# Polls up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  until "$@" >/dev/null 2>&1; do
-    tenths=$((tenths - 1))
-    [ "$tenths" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=../display_lib.sh
+. "$(dirname "$0")/../display_lib.sh"
 running() { kill -0 "$app_pid" 2>/dev/null; }
 ended() { ! running; }
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -62,18 +47,8 @@ shot() {
   fi
 }
 
-# --- a display of our own: Xvfb picks a free number itself and says which
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-if ! wait_for 100 test -s "$work/display"; then
-  echo "FAIL: could not start Xvfb"
-  exit 1
-fi
-export DISPLAY=":$(cat "$work/display")"
-wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
-unset QT_QPA_PLATFORM
+# --- a display of our own
+start_own_xvfb 1280x1024x24
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 

@@ -1,0 +1,35 @@
+# Shared by the tests that run programs on an X display (sourced, not run).
+# Needs $work, a temporary folder of the test's own.
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# Polls up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tenths=$((tenths - 1))
+    [ "$tenths" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# Starts an Xvfb of the test's own at the size $1 (WxHxD): Xvfb picks a free
+# display number itself and says which, so tests running side by side never
+# share one. Sets DISPLAY and xvfb_pid; the programs run on it with the real
+# X platform.
+start_own_xvfb() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  wait_for 100 test -s "$work/display" || { echo "FAIL: could not start Xvfb"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+  wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
+  unset QT_QPA_PLATFORM
+}
