@@ -2,10 +2,13 @@
 // precision and past the point where θ stops growing, the saver ticked under hostile settings, and a print preview and
 // printout of a board paused where θ no longer grows. For each run: its time,
 // the resident memory after the first thousand ticks and at the end, and the
-// process's peak. Usage: soak_bench [--scale F] (F < 1 shortens every run).
+// process's peak.
+// Usage: soak_bench [--scale F] [--only board|stall|saver|print]...
+// (F < 1 shortens every run; --only runs just the runs named).
 #include <QApplication>
 #include <QFont>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "curve/app.h"
 #include "curve/fonts.h"
@@ -208,8 +212,12 @@ void SoakPrint() {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     double scale = 1;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::vector<std::string> only;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--only") == 0) only.emplace_back(argv[i + 1]);
+    }
+    auto runs = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(kProportionalGothic), 9));
@@ -217,10 +225,10 @@ int main(int argc, char** argv) {
     const long boardTicks = static_cast<long>(10'000'000 * scale);
     const long saverTicks = static_cast<long>(1'000'000 * scale);
     std::printf("soak: board %ld ticks a precision, saver %ld ticks a setting\n", boardTicks, saverTicks);
-    SoakBoard(boardTicks);
-    SoakBoardPastTheStall(boardTicks / 10);
-    SoakSaver(saverTicks);
-    SoakPrint();
+    if (runs("board")) SoakBoard(boardTicks);
+    if (runs("stall")) SoakBoardPastTheStall(boardTicks / 10);
+    if (runs("saver")) SoakSaver(saverTicks);
+    if (runs("print")) SoakPrint();
     std::printf("peak resident memory of the whole run: %ld kB\n", StatusKb("VmHWM:"));
     return 0;
 }
