@@ -377,7 +377,6 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
     embedded_ = true;
-    host->setParent(nullptr);
     widget_->setAttribute(Qt::WA_NativeWindow);
     widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     widget_->winId();
