@@ -376,7 +376,6 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     if (size.isEmpty()) return false;
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
-    embedded_ = true;
     widget_->setAttribute(Qt::WA_NativeWindow);
     widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     widget_->winId();

@@ -74,7 +74,6 @@ public:
     // The root window of the display, for a host that asks for it; 0 where
     // the window system has none (offscreen).
     static std::uintptr_t RootWindow();
-    bool IsEmbedded() const { return embedded_; }
 
     // Outer position and size on the screen, in twips.
     double Left() const;
@@ -136,7 +135,6 @@ private:
     struct Device;
     std::unique_ptr<Device> device_;
     bool maximized_ = false;
-    bool embedded_ = false;
 };
 
 }  // namespace pendara::tk
