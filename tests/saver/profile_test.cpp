@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_bytes.h"
 #include "saver/profile.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +18,8 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using pendara::testing::ReadBytes;
+using pendara::testing::WriteBytes;
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 

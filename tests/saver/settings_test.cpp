@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "curve/number_error.h"
+#include "file_bytes.h"
 #include "saver/period_factor.h"
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
@@ -23,15 +24,8 @@ using pendara::NumberErrorKind;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using pendara::testing::ReadBytes;
+using pendara::testing::WriteBytes;
 
 fs::path MakeTemporaryFolder() {
     std::string pattern = (fs::temp_directory_path() / "pendara-settings-XXXXXX").string();
