@@ -23,6 +23,10 @@ constexpr std::int64_t kExponentCap = 1'000'000'000;
     throw NumberError(NumberErrorKind::Overflow, what);
 }
 
+// Below 1E-04 a text is written in exponent form ("9.9999E-05", but
+// "0.00012345"), as the platform's own conversion writes it.
+constexpr int kSmallestPlainExponent = -4;
+
 // Text of a finite, nonzero value with at most `digits` significant digits.
 // `scientific` holds to_chars' scientific form rounded to those digits:
 // "d.ddddde+XX", optionally with a leading "-".
@@ -44,7 +48,7 @@ std::string Compose(std::string_view scientific, int digits) {
     while (mantissa.size() > 1 && mantissa.back() == '0')
         mantissa.pop_back();
 
-    if (exponent < -5 || exponent >= digits) {
+    if (exponent < kSmallestPlainExponent || exponent >= digits) {
         out += mantissa[0];
         if (mantissa.size() > 1) {
             out += '.';

@@ -44,13 +44,15 @@ float Sum32(float a, double b);
 // digits: no trailing zeros, no "." for whole values, "-" for negatives, "0"
 // for either zero. The exponent form ("1.5E-10", "1E+20": mantissa, E, sign,
 // at least two exponent digits) is used when the decimal exponent of the
-// rounded value is below -5 or at least the digit count; 0.00001 is still
-// written plainly. Every text reads back through LeadingNumber: a 64-bit text
-// gives the value rounded to 15 digits; a 32-bit text, stored as a float,
-// gives a float with the same text, except at 1E+28 and 1E-38 (either sign),
-// where the float nearest the power of ten lies just below it and shows as
-// 9.999999E+27 or 9.999999E-39. Infinities and NaN, which no stored value can
-// be, give "Overflow".
+// rounded value is below -4 or at least the digit count: 0.0001 and
+// 0.00012345 are written plainly, 0.00001 as 1E-05, and a value whose
+// rounding carries into 1E-04 (9.99999999E-05 at 7 digits) as 0.0001.
+// Every text reads back through LeadingNumber: a 64-bit text gives the value
+// rounded to 15 digits; a 32-bit text, stored as a float, gives a float with
+// the same text, except at 1E+28 and 1E-38 (either sign), where the float
+// nearest the power of ten lies just below it and shows as 9.999999E+27 or
+// 9.999999E-39. Infinities and NaN, which no stored value can be, give
+// "Overflow".
 std::string Text32(float v);
 std::string Text64(double v);
 

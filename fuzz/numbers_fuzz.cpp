@@ -34,6 +34,16 @@ void Quietly(F&& f) {
     }
 }
 
+// A text is in exponent form exactly when the value it reads back as is,
+// in magnitude, below 1E-04 or at least the first power of ten that the
+// digits cannot write plainly (zero aside).
+void CheckForm(const std::string& text, double read, double firstExponentAbove) {
+    const double magnitude = std::fabs(read);
+    const bool exponentForm = text.find('E') != std::string::npos;
+    const bool expected = magnitude != 0 && (magnitude < 1e-4 || magnitude >= firstExponentAbove);
+    Check(exponentForm == expected, "a text switches to the exponent form at the wrong magnitude");
+}
+
 // A 64-bit text: both readers give the same double, and its text is the same.
 void CheckText64(double v) {
     if (!std::isfinite(v)) return;
@@ -41,6 +51,7 @@ void CheckText64(double v) {
     const double read = LeadingNumber(text);
     Check(SameBits(read, WholeTextToDouble(text)), "Text64: the readers disagree");
     Check(Text64(read) == text, "Text64: the text does not read back");
+    CheckForm(text, read, 1e15);
 }
 
 // A 32-bit text, stored as a float again, gives the same float text; the
@@ -52,6 +63,7 @@ void CheckText32(float f) {
     Check(SameBits(read, WholeTextToSingle(text)), "Text32: the readers disagree");
     const bool powerOfTen = text == "1E+28" || text == "-1E+28" || text == "1E-38" || text == "-1E-38";
     if (!powerOfTen) Check(Text32(read) == text, "Text32: the text does not read back");
+    CheckForm(text, LeadingNumber(text), 1e7);
     const std::string written = Text64(LeadingNumber(text));
     Check(SameBits(WholeTextToSingle(written), read), "Text32 through Text64 changes the float");
 }

@@ -247,9 +247,9 @@ TEST(Text32, ShortestFormWithSevenDigits) {
         {"1.5e-10", 1.5e-10f, "1.5E-10"},
         {"negative-small", -1.5e-10f, "-1.5E-10"},
         {"0.0001", 0.0001f, "0.0001"},
-        {"0.00001-still-plain", 0.00001f, "0.00001"},
-        {"1.234567e-5", 1.234567e-5f, "0.00001234567"},
-        {"rounds-up-into-plain", 9.9999999e-6f, "0.00001"},
+        {"0.00001", 0.00001f, "1E-05"},
+        {"1.234567e-5", 1.234567e-5f, "1.234567E-05"},
+        {"rounds-up-to-1e-5", 9.9999999e-6f, "1E-05"},
         {"1e-6", 1e-6f, "1E-06"},
         {"fraction", 123.456f, "123.456"},
         {"largest-float", std::numeric_limits<float>::max(), "3.402823E+38"},
@@ -285,7 +285,7 @@ TEST(Text64, ShortestFormWithFifteenDigits) {
         {"rounds-up-to-1e15", 999999999999999.9, "1E+15"},
         {"1e100", 1e100, "1E+100"},
         {"1e-100", -1e-100, "-1E-100"},
-        {"0.00001", 0.00001, "0.00001"},
+        {"0.00001", 0.00001, "1E-05"},
         {"1e-6", 1e-6, "1E-06"},
         {"largest-double", std::numeric_limits<double>::max(), "1.79769313486231E+308"},
         {"negative-largest", -std::numeric_limits<double>::max(), "-1.79769313486231E+308"},
@@ -296,6 +296,36 @@ TEST(Text64, ShortestFormWithFifteenDigits) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Text64(row.value), row.expected);
+    }
+}
+
+// Below 1E-04 both widths write the exponent form; a rounding that carries
+// into the next decade decides by the rounded value, at each width's digits.
+TEST(TextOfNumbers, SmallMagnitudesSwitchToTheExponentFormBelow1E04) {
+    struct Row {
+        const char* name;
+        double value;
+        const char* text32;
+        const char* text64;
+    };
+    const std::vector<Row> rows = {
+        {"1e-4", 1e-4, "0.0001", "0.0001"},
+        {"0.00012345", 0.00012345, "0.00012345", "0.00012345"},
+        {"9.9999e-5", 9.9999e-5, "9.9999E-05", "9.9999E-05"},
+        {"1e-5", 1e-5, "1E-05", "1E-05"},
+        {"1.5e-10", 1.5e-10, "1.5E-10", "1.5E-10"},
+        {"seven-digit-rounding-carries-up", 9.99999999e-5, "0.0001", "9.99999999E-05"},
+        {"fifteen-digit-rounding-carries-up", 9.99999999999999999e-5, "0.0001", "0.0001"},
+        {"just-below-with-all-digits", 9.999999e-5, "9.999999E-05", "9.999999E-05"},
+        {"0.00010000001", 0.00010000001, "0.0001", "0.00010000001"},
+    };
+    for (const auto& row : rows) {
+        for (const int sign : {+1, -1}) {
+            SCOPED_TRACE(std::string(row.name) + (sign < 0 ? " negative" : ""));
+            const std::string minus = sign < 0 ? "-" : "";
+            EXPECT_EQ(Text32(static_cast<float>(sign * row.value)), minus + row.text32);
+            EXPECT_EQ(Text64(sign * row.value), minus + row.text64);
+        }
     }
 }
 

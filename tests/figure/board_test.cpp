@@ -83,6 +83,9 @@ TEST_F(BoardTest, CaptionShowsMAndNThenTheAngleOfTheNextPoint) {
         {"start-values", 5, 6, "X = Cos  5θ     Y = Sin  6θ"},
         {"m-15-digits-n-7", 1.23456789012345, 1.23456789012345f, "X = Cos  1.23456789012345θ     Y = Sin  1.234568θ"},
         {"negative-and-zero", -2.5, 0, "X = Cos  -2.5θ     Y = Sin  0θ"},
+        {"below-1e-4-in-exponent-form", 0.00001, -0.000099999f, "X = Cos  1E-05θ     Y = Sin  -9.9999E-05θ"},
+        {"1e-4-plainly", 0.0001, 0.00012345f, "X = Cos  0.0001θ     Y = Sin  0.00012345θ"},
+        {"n-rounds-into-1e-4", 9.99999999e-5, 9.99999999e-5f, "X = Cos  9.99999999E-05θ     Y = Sin  0.0001θ"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

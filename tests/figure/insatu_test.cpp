@@ -161,6 +161,8 @@ TEST_F(InsatuTest, LabelsShowMWithFifteenDigitsAndNWithSeven) {
         {"more than fifteen digits", 0.12345678901234567, 0.12345678901234567, "X = Cos  0.123456789012346θ",
          "Y = Sin  0.1234568θ"},
         {"negative", -2.5, -3, "X = Cos  -2.5θ", "Y = Sin  -3θ"},
+        {"below-1e-4-in-exponent-form", -1.5e-10, 0.00001, "X = Cos  -1.5E-10θ", "Y = Sin  1E-05θ"},
+        {"1e-4-plainly", 0.00012345, -0.0001, "X = Cos  0.00012345θ", "Y = Sin  -0.0001θ"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
