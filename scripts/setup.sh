@@ -36,6 +36,8 @@ packages=(
   # tests: a real display, window screenshots, a PDF printer, install checks
   xvfb xdotool imagemagick x11-utils
   cups printer-driver-cups-pdf cups-ipp-utils poppler-utils desktop-file-utils
+  # the Debian package and its checks
+  dpkg-dev lintian appstream file libxml2-utils man-db
   # the screen-saver host the saver runs under
   xscreensaver
   # fuzzing
@@ -49,13 +51,36 @@ for package in "${packages[@]}"; do
   fi
 done
 
+# Another run of the package manager (an automatic upgrade, a second set-up)
+# may hold its locks for minutes: wait for them instead of failing. apt-get
+# waits for dpkg's lock itself; the lock of the package lists it does not, so
+# the update is tried again while that one is held.
+lock_wait=900
+apt_get() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
+update_lists() {
+  local log waited=0
+  log=$(mktemp)
+  until apt_get update -q 2>&1 | tee "$log"; do
+    if ! grep -q 'Could not get lock' "$log" || [ $waited -ge $lock_wait ]; then
+      rm -f "$log"
+      return 1
+    fi
+    echo "setup.sh: another package manager run holds the package lists; waiting"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  rm -f "$log"
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup.sh: installing ${missing[*]}"
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q "${missing[@]}" </dev/null
+  update_lists
+  apt_get install -y -q "${missing[@]}" </dev/null
 fi
 
 if [ "$sanitize" = ON ]; then
