@@ -1,45 +1,148 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks that every file is
-# where it belongs, that the desktop entries are valid, and that a second
-# install keeps the user's settings file.
+# Installs the build the ways people do and checks each install: staged for
+# a package (DESTDIR, prefix /usr), into a prefix of a user's, and into a
+# prefix whose path needs quoting in a menu entry. Every file and link must
+# be in place, recorded, and under the stage only once; the menu entries
+# must start the launchers; a second install keeps the user's settings; and
+# the uninstall takes away every file and link, and nothing else.
+#
+#   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-
-cmake --install "$build" --prefix "$prefix" > /dev/null
-app="$prefix/lib/pendara"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fail=0
-expect() { [ -e "$1" ] || { echo "missing: ${1#"$prefix"/}"; fail=1; }; }
-expect "$app/Pendara'"
-expect "$app/Pendara.scr"
-expect "$app/Pendara.ini"
-expect "$prefix/share/applications/pendara.desktop"
-expect "$prefix/share/applications/pendara-saver-settings.desktop"
-expect "$prefix/share/xscreensaver/config/pendara.xml"
-for size in 16 32 48 64 128 256; do
-  expect "$prefix/share/icons/hicolor/${size}x${size}/apps/pendara.png"
-done
-[ "$(readlink -f "$prefix/bin/pendara")" = "$(readlink -f "$app/Pendara'")" ] || { echo "bin/pendara does not lead to Pendara'"; fail=1; }
-[ "$(readlink -f "$prefix/bin/pendara-saver")" = "$(readlink -f "$app/Pendara.scr")" ] || { echo "bin/pendara-saver does not lead to Pendara.scr"; fail=1; }
-grep -qx 'Name=リサージュ曲線' "$prefix/share/applications/pendara.desktop" || { echo "the drawing program's menu name is wrong"; fail=1; }
+bad() { echo "FAIL ($label): $*"; fail=1; }
 
-if command -v desktop-file-validate > /dev/null; then
-  desktop-file-validate "$prefix"/share/applications/*.desktop || fail=1
-else
-  echo "desktop-file-validate is not installed (desktop-file-utils)"; fail=1
-fi
-if command -v identify > /dev/null; then
-  for size in 16 32 256; do
-    got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/pendara.png")
-    [ "$got" = "${size}x${size}" ] || { echo "icon ${size}: $got"; fail=1; }
+# What every install holds, relative to its prefix.
+expected=(
+  "lib/pendara/Pendara'" lib/pendara/Pendara.scr lib/pendara/Pendara.ini
+  bin/pendara bin/pendara-saver libexec/xscreensaver/pendara-saver
+  share/applications/pendara.desktop share/applications/pendara-saver-settings.desktop
+  share/xscreensaver/config/pendara-saver.xml
+  share/man/man6/pendara.6.gz share/man/man6/pendara-saver.6.gz
+  share/metainfo/org.example.Pendara.metainfo.xml
+  share/doc/pendara/copyright share/doc/pendara/changelog.gz
+  share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pendara.png
+)
+# Links, each LINK:TARGET: the launchers and xscreensaver's hack.
+links=(
+  "bin/pendara:lib/pendara/Pendara'"
+  "bin/pendara-saver:lib/pendara/Pendara.scr"
+  "libexec/xscreensaver/pendara-saver:lib/pendara/Pendara.scr"
+)
+
+# install_to ROOT PREFIX: an install with DESTDIR=ROOT (empty: none). The
+# records are copied at once (the build folder has one of each).
+install_to() {
+  DESTDIR=$1 cmake --install "$build" --prefix "$2" > "$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; bad "the install failed"; return 1; }
+  cp "$build/install_manifest.txt" "$work/manifest"
+  cp "$build/installed_files.txt" "$work/installed"
+}
+
+# The Exec line of a menu entry as the words a launcher runs: the string
+# escapes of the entry format, its shell-like quoting, then "%%" for "%".
+exec_words() {
+  local value i
+  value=$(sed -n 's/^Exec=//p' "$1")
+  value=${value//\\\\/\\}
+  eval "words=($value)"
+  for i in "${!words[@]}"; do words[i]=${words[i]//%%/%}; done
+}
+
+# check_install ROOT PREFIX EXEC: EXEC is "name" where the menu entries
+# should name the launchers, "path" where they need the full path.
+check_install() {
+  local root=$1 prefix=$2 how=$3 top=$1$2 f l
+  for f in "${expected[@]}"; do [ -e "$top/$f" ] || bad "missing $f"; done
+  for l in "${links[@]}"; do
+    local link=$top/${l%%:*} target=$top/${l#*:}
+    if [ ! -L "$link" ] || [ ! "$link" -ef "$target" ]; then
+      bad "${l%%:*} does not lead to ${l#*:}"
+    elif [[ $(readlink "$link") == /* ]]; then
+      bad "${l%%:*} is an absolute link: it breaks where a staged install lands"
+    fi
   done
-fi
 
-# A second install keeps the settings the user saved.
-printf '[Data]\r\nM=7\r\n' > "$app/Pendara.ini"
-cmake --install "$build" --prefix "$prefix" > /dev/null
-[ "$(cat "$app/Pendara.ini")" = "$(printf '[Data]\r\nM=7\r')" ] || { echo "the settings file was overwritten"; fail=1; }
+  # Every file and link is recorded: the manifest without DESTDIR, the
+  # uninstall's list with it; nothing lies outside the prefix.
+  find "$work/root" ! -type d | sort > "$work/on-disk"
+  sort "$work/installed" > "$work/installed-sorted"
+  diff -u "$work/installed-sorted" "$work/on-disk" > "$work/diff" ||
+    { bad "files on disk and the uninstall's list differ:"; cat "$work/diff"; }
+  sed "s|^|$root|" "$work/manifest" | sort | diff -u - "$work/on-disk" > "$work/diff" ||
+    { bad "files on disk and install_manifest.txt differ:"; cat "$work/diff"; }
+  if grep -v -F "$top/" "$work/on-disk"; then bad "files outside $top (above)"; fi
 
-[ $fail = 0 ] && echo "install: all files in place"
+  local entry program
+  for entry in pendara:pendara pendara-saver-settings:pendara-saver; do
+    program=${entry#*:}
+    local file=$top/share/applications/${entry%%:*}.desktop
+    exec_words "$file"
+    if [ "$how" = name ]; then
+      [ "${words[0]}" = "$program" ] || bad "${file##*/} runs '${words[0]}', not $program"
+    else
+      [ "${words[0]}" = "$prefix/bin/$program" ] || bad "${file##*/} runs '${words[0]}', not $prefix/bin/$program"
+      [ -x "${words[0]}" ] || bad "${file##*/}: '${words[0]}' does not start"
+    fi
+  done
+  exec_words "$top/share/applications/pendara-saver-settings.desktop"
+  [ "${words[*]:1}" = "/C" ] || bad "the settings entry does not open the dialog: '${words[*]:1}'"
+  grep -qx 'Name=Lissajous Curves' "$top/share/applications/pendara.desktop" || bad "English menu name"
+  grep -qx 'Name\[ja\]=リサージュ曲線' "$top/share/applications/pendara.desktop" || bad "Japanese menu name"
+  grep -qx 'Name\[ja\]=リサージュ曲線 スクリーンセーバー設定' "$top/share/applications/pendara-saver-settings.desktop" ||
+    bad "Japanese name of the settings entry"
+  desktop-file-validate "$top"/share/applications/*.desktop || bad "desktop-file-validate"
+}
+
+# check_uninstall ROOT PREFIX: no file and no link of ours is left, the
+# programs' folder is gone, and a file of someone else's stays.
+check_uninstall() {
+  local top=$1$2
+  cmake --build "$build" --target uninstall > "$work/uninstall.log" 2>&1 ||
+    { cat "$work/uninstall.log"; bad "uninstall failed"; return; }
+  local left
+  left=$(find "$work/root" ! -type d ! -path "$top/share/applications/other.desktop")
+  [ -z "$left" ] || bad "left after uninstall: $left"
+  [ ! -e "$top/lib/pendara" ] || bad "the programs' folder is left"
+  [ -e "$top/share/applications/other.desktop" ] || bad "uninstall removed another program's file"
+}
+
+command -v desktop-file-validate > /dev/null || { echo "desktop-file-validate is not installed (desktop-file-utils)"; exit 1; }
+
+# --- staged for a package ---
+label="DESTDIR=stage, prefix /usr"
+mkdir -p "$work/root"
+stage=$work/root/stage
+install_to "$stage" /usr
+check_install "$stage" /usr name
+[ ! -e "$stage$stage" ] || bad "DESTDIR applied twice"
+mkdir -p "$stage/usr/share/applications" && touch "$stage/usr/share/applications/other.desktop"
+check_uninstall "$stage" /usr
+rm -rf "$work/root"
+
+# --- a user's prefix, installed twice, and one that needs quoting ---
+for prefix in "$work/root/home/.local" "$work/root/my apps \$HOME 100%"; do
+  label="prefix $prefix"
+  mkdir -p "$work/root"
+  install_to "" "$prefix"
+  check_install "" "$prefix" path
+  if command -v identify > /dev/null; then
+    for size in 16 32 256; do
+      got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/pendara.png")
+      [ "$got" = "${size}x${size}" ] || bad "icon ${size}: $got"
+    done
+  fi
+  # A second install keeps the settings the user saved, and still records them.
+  printf '[Data]\r\nM=7\r\n' > "$prefix/lib/pendara/Pendara.ini"
+  install_to "" "$prefix"
+  [ "$(cat "$prefix/lib/pendara/Pendara.ini")" = "$(printf '[Data]\r\nM=7\r')" ] || bad "the settings file was overwritten"
+  check_install "" "$prefix" path
+  mkdir -p "$prefix/share/applications" && touch "$prefix/share/applications/other.desktop"
+  check_uninstall "" "$prefix"
+  rm -rf "$work/root"
+done
+
+[ $fail = 0 ] && echo "install: all files in place, recorded and removed"
 exit $fail

@@ -1,0 +1,33 @@
+# The Debian package: cmake --build build --target package writes
+# build/pendara_<version>_amd64.deb with the files of an install under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pendara)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGE_CONTACT "Pendara maintainers <maintainers@pendara.example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lissajous figure drawing program and screen saver")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Pendara draws Lissajous figures, the curves traced by a point whose x is
+cos(m·θ) and whose y is sin(n·θ). Enter m and n, choose a precision and
+watch the figure grow segment by segment while two radius lines turn in
+their guide circles; pause it, preview it and print it.
+
+The package also holds a screen saver that traces the figures inside a
+black square bouncing across a background of changing colour, under
+xscreensaver or on its own. Both programs have a Japanese user interface.")
+
+# Libraries from what the programs link; the rest is named here: the
+# Japanese fonts of every window, native Wayland windows, and the hosts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, cups")
+
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
