@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <cmath>
 
 #include "curve/app.h"
@@ -271,12 +273,52 @@ void ComboBox::Pick(int i) {
 
 // ---- OptionButton ----
 
+// An option button drawn as a push button. The one that is down is drawn
+// pushed in, as the platform draws a graphical option button that is down:
+// its 3-D edges inverted (dark at the top and left, light at the bottom and
+// right), a deeper face and the caption one pixel down and to the right, so
+// that the choice shows at a glance. One that is up is drawn by the style.
+class OptionButtonWidget final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!isChecked()) return QPushButton::paintEvent(e);
+        QPainter p(this);
+        const QPalette& pal = palette();
+        const QRect r = rect();
+        p.fillRect(r, pal.color(QPalette::Button).darker(112));
+        drawEdge(p, r, pal.color(QPalette::Shadow).darker(150), pal.color(QPalette::Light));
+        drawEdge(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Dark), pal.color(QPalette::Midlight));
+        p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(r.translated(1, 1), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = r.adjusted(4, 4, -3, -3);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
+    }
+
+private:
+    // One pixel round r: topLeft along the top and left, bottomRight along
+    // the bottom and right. Filled rectangles, so that a scaled screen
+    // widens them like everything else.
+    static void drawEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+        p.fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 1, 1), bottomRight);
+        p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 1), bottomRight);
+    }
+};
+
 OptionButton::OptionButton(Form& form, std::string caption, Geometry g, Control* container, bool value)
     : Control(form, g, container), caption_(std::move(caption)), designValue_(value), value_(value) {}
 
 QWidget* OptionButton::create(QWidget* parent) {
     reset();
-    auto* b = new QPushButton(Q(caption_), parent);
+    auto* b = new OptionButtonWidget(Q(caption_), parent);
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setChecked(value_);

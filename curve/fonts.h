@@ -9,7 +9,9 @@ inline constexpr const char* kFixedGothic = "ＭＳ ゴシック";
 inline constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
 
 // Maps the names above (and their ASCII spellings) to IPAGothic and
-// IPAPGothic. Call once, after the QApplication exists.
+// IPAPGothic, and has the fixed-pitch face drawn crisp (black and white,
+// fitted to the pixels) at screen sizes up to 16 px. Call once, after the
+// QApplication exists and before any text is drawn.
 void InstallFontSubstitutes();
 
 }  // namespace pendara

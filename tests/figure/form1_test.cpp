@@ -1,11 +1,14 @@
 // The main window: its start state, the keypad, the precision list, the draw
 // button with what it stores and what it refuses, and the end of the program.
+#include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "curve/msgbox.h"
 #include "curve/numbers.h"
+#include "../screen_pixels.h"
 #include "figure_fixture.h"
 
 namespace pendara::figure::testing {
@@ -35,6 +38,16 @@ TEST_F(Form1Test, StartsWithFiveSixLowestPrecisionAndFocusInM) {
     const std::vector<std::string> entries = {"最高", "高", "中", "低", "最低"};
     ASSERT_EQ(form().Combo1.ListCount(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(form().Combo1.List(i), entries[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(Form1Test, ParameterLabelIsCrispWithTheThreeStemsOfM) {
+    QWidget* label = form().Label3.Widget();
+    const QImage shown = pendara::testing::OnWhite(label->grab().toImage());
+    const QFontMetrics metrics(label->font());
+    EXPECT_EQ(metrics.height(), 13) << "the 9 pt face, 12 px at 96 dpi";
+    const QRect m(metrics.horizontalAdvance("X = Cos "), 0, metrics.horizontalAdvance('m'), metrics.height());
+    EXPECT_EQ(pendara::testing::MostDarkRuns(shown, m), 3);
+    EXPECT_EQ(pendara::testing::GreyPixels(shown, shown.rect()), 0) << "black and white, no antialiasing grey";
 }
 
 TEST_F(Form1Test, PickingAPrecisionSetsTheStep) {

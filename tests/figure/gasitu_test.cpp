@@ -12,6 +12,7 @@
 #include "curve/printer.h"
 #include "figure/gasitu.h"
 #include "figure/program.h"
+#include "../screen_pixels.h"
 #include "figure_fixture.h"
 
 namespace pendara::figure::testing {
@@ -117,6 +118,28 @@ TEST_F(GasituTest, EachOpeningStartsAfreshFromThePrinter) {
     EXPECT_EQ(Pressed(g), 1);
     g.Command2.Press();
     EXPECT_EQ(ThePrinter().PrintQuality(), -1);
+}
+
+TEST_F(GasituTest, TheLevelThatIsDownIsDrawnPushedIn) {
+    using pendara::testing::EdgesOf;
+    UsePrinterAt(-3);
+    Gasitu& g = TheGasitu();
+    g.Load();
+    g.Show();
+    for (const int down : {3, 1, 4, 2}) {
+        SCOPED_TRACE(down);
+        if (down != 3) g.Option1(down).Press();
+        for (int i = 1; i <= 4; ++i) {
+            if (i == down)
+                EXPECT_TRUE(pendara::testing::PushedIn(EdgesOf(g.Option1(i).Widget()))) << i;
+            else
+                EXPECT_TRUE(pendara::testing::StandingOut(EdgesOf(g.Option1(i).Widget()))) << i;
+        }
+        const int up = down == 1 ? 2 : 1;
+        EXPECT_GE(EdgesOf(g.Option1(up).Widget()).topLeft - EdgesOf(g.Option1(down).Widget()).topLeft,
+                  pendara::testing::kEdgeContrast)
+            << "the top and left edges of the one down lie in shadow beside one that is up";
+    }
 }
 
 TEST_F(GasituTest, WithoutAPrinterNoButtonIsPressedAndOkWritesNothing) {
