@@ -1,7 +1,14 @@
-// Printing a board that ran long: θ = 36000 at the finest step (0.005), some
-// 7.2 million segments that retrace the figure a hundred times. Measures the
-// preview (target: under 0.5 s), the printout up to the finished PDF (under
-// 1 s) and the size of that job (under 2 MB), at each print quality.
+// Printing a board that ran long: the preview, the printout up to the
+// finished PDF and the size of that job, at each print quality.
+//
+//   print_bench [--theta T] [--step S] [benchmark options]
+//
+// The figure is m = 5, n = 6 with θ reached as a board reaches it: 0, then
+// the step added again and again as 32-bit sums, until θ is at least T or
+// stops growing (at the step 0.005 it stops at 131072). Defaults: T = 36000,
+// S = 0.005 (7.2 million segments that retrace the figure a hundred times).
+// Goals at T = 131072, S = 0.005: preview under 0.5 s, printout under 1 s at
+// every quality, peak memory of the process under 100 MB.
 //
 // The printer writes its documents into a temporary folder (its test output)
 // instead of sending them to CUPS, so no printer is needed.
@@ -13,7 +20,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "curve/app.h"
 #include "curve/fonts.h"
@@ -28,17 +38,58 @@ namespace {
 using namespace pendara;
 using pendara::figure::Insatu;
 
-// θ as a board reaches it near 36000: 0, then the step added again and
-// again, each sum a 32-bit float.
-float LongRunTheta(float step) {
+double targetTheta = 36000;
+float figureStep = kPrecisions[0].step;
+
+float ThetaReached(double atLeast, float step) {
     float theta = 0;
-    while (theta < 36000) theta = Sum32(theta, step);
+    while (theta < atLeast) {
+        const float next = Sum32(theta, step);
+        if (next == theta) break;
+        theta = next;
+    }
     return theta;
 }
 
 void SetLongRun() {
-    const float step = kPrecisions[0].step;
-    TheFigure() = FigureState{.m = 5, .n = 6, .step = step, .theta = LongRunTheta(step)};
+    TheFigure() = FigureState{.m = 5, .n = 6, .step = figureStep, .theta = ThetaReached(targetTheta, figureStep)};
+}
+
+// Takes --theta and --step (with the value as the next argument or after
+// "="), leaving the rest for the benchmark library.
+bool TakeFigureArguments(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        double* number = nullptr;
+        double step = 0;
+        std::string name;
+        for (const char* option : {"--theta", "--step"}) {
+            if (arg == option || arg.rfind(std::string(option) + "=", 0) == 0) name = option;
+        }
+        if (name.empty()) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        number = name == "--theta" ? &targetTheta : &step;
+        std::string value;
+        if (arg == name) {
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+        } else {
+            value = arg.substr(name.size() + 1);
+        }
+        char* end = nullptr;
+        *number = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0') return false;
+        if (name == "--step") {
+            if (!(step > 0)) return false;
+            figureStep = static_cast<float>(step);
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
 }
 
 // The preview is the window's resize handler; this opens it to the benchmark.
@@ -52,6 +103,7 @@ void BM_Preview(benchmark::State& state) {
     PreviewWindow w;
     w.Show();
     for (auto _ : state) w.Form_Resize();
+    state.counters["theta"] = TheFigure().theta;
     state.counters["segments"] = TheFigure().theta / TheFigure().step + 1;
     w.Unload();
 }
@@ -77,6 +129,7 @@ void BM_Printout(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (bytes == 0) state.SkipWithError("no document was written");
+    state.counters["theta"] = TheFigure().theta;
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
     state.counters["dpi"] = cups::ResolutionForQuality(static_cast<int>(state.range(0)));
     w.Unload();
@@ -87,6 +140,10 @@ BENCHMARK(BM_Printout)->Arg(-1)->Arg(-3)->Arg(-4)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!TakeFigureArguments(argc, argv)) {
+        std::fprintf(stderr, "usage: print_bench [--theta T] [--step S (> 0)] [benchmark options]\n");
+        return 2;
+    }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     InstallFontSubstitutes();

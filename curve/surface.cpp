@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <cmath>
 
+#include "curve/aliased_polyline.h"
 #include "curve/qt_convert.h"
 #include "curve/surface_device.h"
 
@@ -20,6 +21,15 @@ int Dot(double v) {
 }
 
 }  // namespace
+
+DeviceDot DotMap::operator()(float fx, float fy) const {
+    double x = fx, y = fy;
+    if (userScale) {
+        x = (x - left) * widthTwips / width;
+        y = (y - top) * heightTwips / height;
+    }
+    return DeviceDot{Dot(x * dotsPerTwip), Dot(y * dotsPerTwip)};
+}
 
 struct Surface::Painting {
     QPainter painter;
@@ -130,15 +140,10 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
     if (!device_) return;
     Painting& p = painting();
     // As UserToTwipsX/Y, with the device's size read once per painter.
-    auto dot = [this, &p](double x, double y) {
-        if (userScale_) {
-            x = (x - scaleLeft_) * p.sizeTwips.width() / scaleWidth_;
-            y = (y - scaleTop_) * p.sizeTwips.height() / scaleHeight_;
-        }
-        return QPoint(Dot(x * p.dotsPerTwip), Dot(y * p.dotsPerTwip));
-    };
-    const QPoint a = dot(x1, y1);
-    const QPoint b = dot(x2, y2);
+    const DotMap map{userScale_, scaleLeft_, scaleTop_, scaleWidth_, scaleHeight_,
+                     p.sizeTwips.width(), p.sizeTwips.height(), p.dotsPerTwip};
+    const DeviceDot da = map(x1, y1), db = map(x2, y2);
+    const QPoint a(da.x, da.y), b(db.x, db.y);
     const Color c = color.value_or(foreColor_);
     if (batchDepth_ > 0) {
         if (!p.polyline.isEmpty() && (p.polylineColor != c || p.polyline.last() != a)) flushPolyline();
@@ -157,6 +162,79 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
         p.painter.drawLine(a, b);
     p.dirty |= QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     endPainting();
+}
+
+std::optional<DotMap> Surface::Dots() const {
+    if (!device_) return std::nullopt;
+    const QSizeF size = device_->sizeTwips();
+    return DotMap{userScale_, scaleLeft_, scaleTop_, scaleWidth_, scaleHeight_,
+                  size.width(), size.height(), device_->dotsPerTwip()};
+}
+
+namespace {
+
+// The points of a batch of LineTo calls: the current point, the first point
+// given (even on the same dot), then each point on a dot other than the one
+// before. The paint engine sees exactly this polyline.
+void Feed(DotSink& sink, DeviceDot start, DotPolyline& line) {
+    std::vector<DeviceDot> chunk;
+    bool first = true;
+    DeviceDot previous = start;
+    while (line.next(chunk)) {
+        for (const DeviceDot d : chunk) {
+            if (first || d != previous) sink.LineTo(d);
+            previous = d;
+            first = false;
+        }
+    }
+    sink.Finish();
+}
+
+// A raster image the polyline can be drawn on dot by dot, as the paint
+// engine would: 32-bit pixels, the box well inside it (nothing clipped).
+QImage* DirectImage(QPaintDevice* device, const QRect& box) {
+    if (device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return image->rect().adjusted(1, 1, -1, -1).contains(box) ? image : nullptr;
+}
+
+}  // namespace
+
+bool Surface::PolylineDots(DotPolyline& line, Color color, float endX, float endY) {
+    const std::optional<DotMap> map = Dots();
+    if (!map) return false;
+    const DeviceDot start = (*map)(currentX_, currentY_);
+    const QRect box = QRect(QPoint(line.low.x, line.low.y), QPoint(line.high.x, line.high.y))
+                          .united(QRect(start.x, start.y, 1, 1));
+    const QColor colour = ToQColor(color);
+    // Whatever is still queued goes first, and nothing else paints meanwhile.
+    endPainting();
+    std::unique_ptr<DotSink> sink = device_->dotSink(box, colour.rgba());
+    QRect dirty;
+    if (!sink) {
+        QImage* image = DirectImage(device_->paintDevice(), box);
+        if (!image || colour.alpha() != 255) return false;
+        auto polyline = std::make_unique<AliasedPolyline>(reinterpret_cast<std::uint32_t*>(image->bits()),
+                                                          static_cast<int>(image->bytesPerLine() / 4),
+                                                          image->width(), image->height(), colour.rgba());
+        AliasedPolyline& drawn = *polyline;
+        sink = std::move(polyline);
+        sink->Begin(start, line.last, line.beforeLast);
+        Feed(*sink, start, line);
+        if (drawn.right >= drawn.left)
+            dirty = QRect(QPoint(drawn.left, drawn.top), QPoint(drawn.right, drawn.bottom)).adjusted(-1, -1, 1, 1);
+    } else {
+        sink->Begin(start, line.last, line.beforeLast);
+        Feed(*sink, start, line);
+        dirty = box.adjusted(-1, -1, 1, 1);
+    }
+    sink.reset();
+    currentX_ = endX;
+    currentY_ = endY;
+    if (!dirty.isEmpty()) device_->touched(dirty);
+    return true;
 }
 
 void Surface::Box(float x1, float y1, float x2, float y2, std::optional<Color> color) {

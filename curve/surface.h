@@ -3,15 +3,40 @@
 // Coordinates are 32-bit floats in the surface's user units (twips until
 // Scale sets others); colours are RGB values.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "curve/device_dot.h"
 #include "curve/color.h"
 
 namespace pendara {
 
 class SurfaceDevice;
+
+// User units to device dots, as LineTo places its points; a copy may be used
+// from any thread.
+struct DotMap {
+    bool userScale = false;
+    double left = 0, top = 0, width = 1, height = 1;  // the Scale
+    double widthTwips = 1, heightTwips = 1, dotsPerTwip = 1;
+    DeviceDot operator()(float x, float y) const;
+};
+
+// A polyline of many points handed over in device dots, chunk by chunk, one
+// dot per point (repeats allowed: they add nothing). Its end, and the last
+// dot before the end that differs from it, are known before it is drawn.
+struct DotPolyline {
+    DeviceDot last;
+    std::optional<DeviceDot> beforeLast;
+    DeviceDot low, high;  // every dot lies in this box
+    // Fills the next chunk; false once there is none.
+    std::function<bool(std::vector<DeviceDot>&)> next;
+};
+
 
 struct Font {
     std::string name;
@@ -68,6 +93,15 @@ public:
     double UserToTwipsY(double y) const;
     double TwipsToUserX(double t) const;
     double TwipsToUserY(double t) const;
+
+    // The mapping LineTo uses from user units to device dots (none without
+    // a device).
+    std::optional<DotMap> Dots() const;
+    // Draws the polyline from the current point through the dots, as a batch
+    // of LineTo calls to the same points would draw it, and makes (endX,
+    // endY) the current point. Returns false, having drawn nothing, where the
+    // device cannot take it this way; the caller then draws point by point.
+    bool PolylineDots(DotPolyline& line, Color color, float endX, float endY);
 
     // While a batch is open the surface keeps one painter and joins runs of
     // LineTo calls into polylines, dropping points that land on the device

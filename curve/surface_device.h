@@ -4,7 +4,11 @@
 
 #include <QPaintDevice>
 #include <QRect>
+#include <QRgb>
 #include <QSizeF>
+#include <memory>
+
+#include "curve/device_dot.h"
 
 namespace pendara {
 
@@ -19,6 +23,14 @@ public:
     // Called after drawing with the device rectangle that changed, so that a
     // window copies just that part to the screen.
     virtual void touched(const QRect& deviceRect) { (void)deviceRect; }
+    // Takes a long polyline whose dots all lie in box, in the colour, where
+    // the device draws such lines its own way; nullptr leaves it to the
+    // surface (raster images) or to the paint engine.
+    virtual std::unique_ptr<DotSink> dotSink(const QRect& box, QRgb colour) {
+        (void)box;
+        (void)colour;
+        return nullptr;
+    }
 };
 
 }  // namespace pendara

@@ -5,6 +5,7 @@
 #include "curve/app.h"
 #include "curve/color.h"
 #include "curve/counted_loop.h"
+#include "curve/figure_trace.h"
 #include "curve/fonts.h"
 #include "curve/lissajous.h"
 #include "curve/msgbox.h"
@@ -64,17 +65,12 @@ Insatu::Insatu()
 
 void Insatu::DrawFigure(Surface& s, double cx, double cy, double radius, int ySign) {
     FigureState& f = TheFigure();
-    const double m = f.m;
-    const double n = f.n;
-    // One painter for the whole curve: millions of segments cost one call
-    // per device dot, not one per segment.
-    Surface::Batch batch(s);
-    CountedLoop32(drawingCounter, 0, f.theta, f.step, [&] {
-        const PlotPoint p = FigurePoint(drawingCounter, m, n, cx, cy, radius, ySign);
-        f.lastX = p.x;
-        f.lastY = p.y;
-        s.LineTo(static_cast<float>(p.x), p.y, kFigureColor);
-    });
+    // Each point is the last point in turn; the loop's last one stays.
+    const FigureCurve curve{f.m, f.n, cx, cy, radius, ySign};
+    if (const std::optional<PlotPoint> last = TraceFigure(s, drawingCounter, f.theta, f.step, curve, kFigureColor)) {
+        f.lastX = last->x;
+        f.lastY = last->y;
+    }
 }
 
 void Insatu::Form_Resize() {

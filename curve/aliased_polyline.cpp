@@ -1,0 +1,197 @@
+#include "curve/aliased_polyline.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace pendara {
+namespace {
+
+// Positions are 26.6 fixed point (a dot is 64), slopes 16.16.
+constexpr std::int64_t kOne = 64;
+
+std::int64_t Slope(std::int64_t num, std::int64_t den) { return num * 65536 / den; }
+
+int SwapCaps(int caps) { return ((caps & 1) << 1) | ((caps & 2) >> 1); }
+
+}  // namespace
+
+AliasedPolyline::AliasedPolyline(std::uint32_t* pixels, int stride, int width, int height, std::uint32_t colour)
+    : pixels_(pixels), stride_(stride), width_(width), height_(height), colour_(colour) {}
+
+void AliasedPolyline::Set(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::int64_t>(y) * stride_ + x] = colour_;
+    if (right < left) {
+        left = right = x;
+        top = bottom = y;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+}
+
+void AliasedPolyline::Begin(DeviceDot first, DeviceDot last, std::optional<DeviceDot> beforeLast) {
+    current_ = first;
+    pending_.reset();
+    lastPixel_ = {kNoPixel, kNoPixel};
+    lastDir_ = None;
+    lastAxisAligned_ = false;
+    closed_ = first == last;
+    caps_ = closed_ ? NoCaps : CapBegin;
+    if (closed_) LastOf(beforeLast.value_or(last), first);
+}
+
+void AliasedPolyline::LineTo(DeviceDot to) {
+    if (pending_) {
+        Segment(current_, *pending_, caps_);
+        current_ = *pending_;
+        caps_ = NoCaps;
+    }
+    pending_ = to;
+}
+
+void AliasedPolyline::Finish() {
+    if (!pending_) return;
+    Segment(current_, *pending_, closed_ ? caps_ : caps_ | CapEnd);
+    current_ = *pending_;
+    pending_.reset();
+    caps_ = NoCaps;
+}
+
+// Where the segment a-b ends and which way it runs, without drawing it.
+void AliasedPolyline::LastOf(DeviceDot a, DeviceDot b) {
+    lastPixel_ = {kNoPixel, kNoPixel};
+    std::int64_t x1 = a.x * kOne, y1 = a.y * kOne, x2 = b.x * kOne, y2 = b.y * kOne;
+    const std::int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+    if (dx < dy) {
+        const bool swapped = y1 > y2;
+        if (swapped) {
+            std::swap(y1, y2);
+            std::swap(x1, x2);
+        }
+        const std::int64_t xinc = Slope(x2 - x1, y2 - y1);
+        std::int64_t x = x1 * 1024;
+        const std::int64_t y = (y1 + 32) >> 6, ys = (y2 + 32) >> 6;
+        const std::int64_t round = xinc > 0 ? 32 : 0;
+        if (y == ys) return;
+        x += ((y * kOne) + round - y1) * xinc >> 6;
+        if (swapped) {
+            lastPixel_ = {static_cast<int>(x >> 16), static_cast<int>(y)};
+            lastDir_ = Up;
+        } else {
+            lastPixel_ = {static_cast<int>((x + (ys - y - 1) * xinc) >> 16), static_cast<int>(ys - 1)};
+            lastDir_ = Down;
+        }
+        lastAxisAligned_ = std::llabs(xinc) < (1 << 14);
+    } else {
+        if (dx == 0) return;
+        const bool swapped = x1 > x2;
+        if (swapped) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const std::int64_t yinc = Slope(y2 - y1, x2 - x1);
+        std::int64_t y = y1 * 1024;
+        const std::int64_t x = (x1 + 32) >> 6, xs = (x2 + 32) >> 6;
+        const std::int64_t round = yinc > 0 ? 32 : 0;
+        if (x == xs) return;
+        y += ((x * kOne) + round - x1) * yinc >> 6;
+        if (swapped) {
+            lastPixel_ = {static_cast<int>(x), static_cast<int>(y >> 16)};
+            lastDir_ = Leftward;
+        } else {
+            lastPixel_ = {static_cast<int>(xs - 1), static_cast<int>((y + (xs - x - 1) * yinc) >> 16)};
+            lastDir_ = Rightward;
+        }
+        lastAxisAligned_ = std::llabs(yinc) < (1 << 14);
+    }
+}
+
+// One segment along its major axis, one dot a row (or column), with a dot
+// added or dropped where it meets the segment before.
+void AliasedPolyline::Segment(DeviceDot a, DeviceDot b, int caps) {
+    const bool vertical = std::abs(b.x - a.x) < std::abs(b.y - a.y);
+    // Along: the major axis; across: the other. Rows of a vertical segment
+    // are its "steps"; the code is the same with the axes exchanged.
+    std::int64_t s1 = (vertical ? a.y : a.x) * kOne, s2 = (vertical ? b.y : b.x) * kOne;
+    std::int64_t c1 = (vertical ? a.x : a.y) * kOne, c2 = (vertical ? b.x : b.y) * kOne;
+    if (!vertical && s1 == s2) return;  // no length at all
+
+    Pixel last = lastPixel_;
+    auto pixel = [vertical](std::int64_t across, std::int64_t along) {
+        return vertical ? Pixel{static_cast<int>(across), static_cast<int>(along)}
+                        : Pixel{static_cast<int>(along), static_cast<int>(across)};
+    };
+    Direction dir = vertical ? Down : Rightward;
+    const bool swapped = s1 > s2;
+    if (swapped) {
+        std::swap(s1, s2);
+        std::swap(c1, c2);
+        caps = SwapCaps(caps);
+        dir = vertical ? Up : Leftward;
+    }
+    const std::int64_t inc = Slope(c2 - c1, s2 - s1);
+    std::int64_t c = c1 * 1024;
+    // Turning back on the same axis draws the turning dot again.
+    if ((lastDir_ ^ (vertical ? Vertical : Horizontal)) == dir) caps |= swapped ? CapEnd : CapBegin;
+    if (caps & CapBegin) {
+        s1 -= 32;
+        c -= inc >> 1;
+    }
+    if (caps & CapEnd) s2 += 32;
+    std::int64_t s = (s1 + 32) >> 6;
+    std::int64_t ss = (s2 + 32) >> 6;
+    const std::int64_t round = inc > 0 ? 32 : 0;
+    const std::int64_t lastAlong = vertical ? lastPixel_.y : lastPixel_.x;
+    if ((caps & CapBegin) && lastAlong == s + 1) s++;
+
+    if (s != ss) {
+        c += ((s * kOne) + round - s1) * inc >> 6;
+        Pixel first = pixel(c >> 16, s);
+        last = pixel((c + (ss - s - 1) * inc) >> 16, ss - 1);
+        if (swapped) std::swap(first, last);
+        const bool axisAligned = std::llabs(inc) < (1 << 14);
+        if (lastPixel_.x > kNoPixel) {
+            const int gapX = std::abs(lastPixel_.x - first.x), gapY = std::abs(lastPixel_.y - first.y);
+            if (first.x == lastPixel_.x && first.y == lastPixel_.y) {
+                // the segment before set this dot already
+                if (swapped) {
+                    --ss;
+                } else {
+                    ++s;
+                    c += inc;
+                }
+            } else if (lastDir_ != dir && (((axisAligned && lastAxisAligned_) && lastPixel_.x != first.x &&
+                                             lastPixel_.y != first.y) ||
+                                            gapX > 1 || gapY > 1)) {
+                // a dot would be missing at the corner: draw one more
+                if (swapped) {
+                    ++ss;
+                } else {
+                    --s;
+                    c -= inc;
+                }
+            } else if (lastDir_ == dir && gapX <= 1 && gapY > 1) {
+                c += inc >> 1;
+                const std::int64_t across = swapped ? c >> 16 : (c + (ss - s - 1) * inc) >> 16;
+                if (vertical)
+                    last.x = static_cast<int>(across);
+                else
+                    last.y = static_cast<int>(across);
+            }
+        }
+        lastDir_ = dir;
+        lastAxisAligned_ = axisAligned;
+        do {
+            const Pixel p = pixel(c >> 16, s);
+            Set(p.x, p.y);
+            c += inc;
+        } while (++s < ss);
+    }
+    lastPixel_ = last;
+}
+
+}  // namespace pendara

@@ -1,0 +1,111 @@
+// Polylines drawn dot by dot must come out exactly as QPainter draws them:
+// the preview's figure goes through this path instead of the paint engine.
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "curve/aliased_polyline.h"
+
+namespace pendara {
+namespace {
+
+constexpr int kSize = 96;
+constexpr QRgb kBack = 0xffffffff;
+constexpr QRgb kInk = 0xff0000c8;
+
+QImage ByQPainter(const std::vector<DeviceDot>& points) {
+    QImage image(kSize, kSize, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor::fromRgb(kInk), 0));
+    QPolygon polygon;
+    for (const DeviceDot d : points) polygon << QPoint(d.x, d.y);
+    p.drawPolyline(polygon);
+    return image;
+}
+
+QImage ByAliasedPolyline(const std::vector<DeviceDot>& points) {
+    QImage image(kSize, kSize, QImage::Format_RGB32);
+    image.fill(kBack);
+    AliasedPolyline line(reinterpret_cast<std::uint32_t*>(image.bits()),
+                         static_cast<int>(image.bytesPerLine() / 4), kSize, kSize, kInk);
+    std::optional<DeviceDot> beforeLast;
+    if (points.size() > 2) beforeLast = points[points.size() - 2];
+    line.Begin(points.front(), points.back(), beforeLast);
+    for (std::size_t i = 1; i < points.size(); ++i) line.LineTo(points[i]);
+    line.Finish();
+    return image;
+}
+
+// Points within the image, two dots clear of its edges.
+std::vector<DeviceDot> Walk(std::mt19937& random, int count, int reach) {
+    std::uniform_int_distribution<int> step(-reach, reach);
+    std::vector<DeviceDot> points{{kSize / 2, kSize / 2}};
+    while (static_cast<int>(points.size()) < count) {
+        DeviceDot d = points.back();
+        d.x = std::clamp(d.x + step(random), 2, kSize - 3);
+        d.y = std::clamp(d.y + step(random), 2, kSize - 3);
+        if (d != points.back()) points.push_back(d);
+    }
+    return points;
+}
+
+TEST(AliasedPolylineTest, SetsTheDotsQPainterSets) {
+    struct Row {
+        const char* name;
+        std::function<std::vector<DeviceDot>(std::mt19937&)> points;
+    };
+    const Row rows[] = {
+        {"short steps, as a finely stepped curve", [](std::mt19937& r) { return Walk(r, 200, 1); }},
+        {"steps of up to three dots", [](std::mt19937& r) { return Walk(r, 120, 3); }},
+        {"long jumps", [](std::mt19937& r) { return Walk(r, 40, 40); }},
+        {"closed: ends where it began",
+         [](std::mt19937& r) {
+             auto p = Walk(r, 80, 2);
+             if (p.back() != p.front()) p.push_back(p.front());
+             return p;
+         }},
+        {"closed after long jumps",
+         [](std::mt19937& r) {
+             auto p = Walk(r, 12, 30);
+             if (p.back() != p.front()) p.push_back(p.front());
+             return p;
+         }},
+        {"a first segment of no length",
+         [](std::mt19937& r) {
+             auto p = Walk(r, 60, 2);
+             p.insert(p.begin(), p.front());
+             return p;
+         }},
+        {"a single segment", [](std::mt19937& r) { return Walk(r, 2, 20); }},
+        {"back and forth on one axis",
+         [](std::mt19937&) {
+             return std::vector<DeviceDot>{{10, 10}, {30, 10}, {12, 10}, {12, 40}, {12, 20}, {50, 21}, {20, 20}};
+         }},
+        {"both ends at one dot", [](std::mt19937&) { return std::vector<DeviceDot>{{20, 20}, {20, 20}}; }},
+    };
+    for (const Row& row : rows) {
+        for (unsigned seed = 1; seed <= 300; ++seed) {
+            SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            const std::vector<DeviceDot> points = row.points(random);
+            const QImage expected = ByQPainter(points);
+            const QImage actual = ByAliasedPolyline(points);
+            int differing = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    if (expected.pixel(x, y) != actual.pixel(x, y)) ++differing;
+            ASSERT_EQ(differing, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pendara

@@ -1,0 +1,131 @@
+// The figure drawn in one go must be the figure drawn point by point: the
+// same counter values, the same last point, the same pixels.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "curve/counted_loop.h"
+#include "curve/counted_runs.h"
+#include "curve/figure_trace.h"
+#include "curve/lissajous.h"
+#include "curve/numbers.h"
+#include "curve/surface.h"
+#include "curve/surface_device.h"
+
+namespace pendara {
+namespace {
+
+// The passes of a counted loop, one by one and as runs, side by side.
+TEST(CounterRunsTest, GiveTheValuesOfTheLoopPassByPass) {
+    struct Row {
+        const char* name;
+        float from, to, step;
+    };
+    std::vector<Row> rows = {
+        {"from 0 up to where 0.005 no longer adds", 0, 200000, 0.005f},
+        {"0.01 to 70000", 0, 70000, 0.01f},
+        {"0.05 to 300000", 0, 300000, 0.05f},
+        {"0.1 to 400000", 0, 400000, 0.1f},
+        {"0.5 to 5e6", 0, 5e6f, 0.5f},
+        {"an end between two values", 0, 1000.0025f, 0.005f},
+        {"a negative start", -1000, 1400, 100},
+        {"a step of no size", 0, 10, 0},
+        {"a negative step", 10, -3, -0.3f},
+        {"an end below the start", 5, 1, 0.5f},
+        {"odd steps over binades", 0.0001f, 70000, 0.0123f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<float> serial;
+        float counter = 0;
+        CountedLoop32(counter, row.from, row.to, row.step, [&] { serial.push_back(counter); });
+        CounterRuns runs(row.from, row.to, row.step);
+        std::size_t k = 0;
+        std::size_t mismatches = 0;
+        for (CounterRun r; runs.Next(r);)
+            for (std::int64_t i = 0; i < r.count; ++i, ++k)
+                if (k >= serial.size() || r.At(i) != serial[k]) ++mismatches;
+        EXPECT_EQ(k, serial.size());
+        EXPECT_EQ(mismatches, 0u);
+        EXPECT_EQ(runs.Final(), counter) << "the counter as the loop leaves it";
+    }
+}
+
+// A picture of 241 × 241 dots, as the print confirmation's picture.
+class PictureDevice final : public SurfaceDevice {
+public:
+    PictureDevice() : image(241, 241, QImage::Format_RGB32) { image.fill(Qt::white); }
+    QPaintDevice* paintDevice() override { return &image; }
+    double dotsPerTwip() const override { return 1.0 / 15; }
+    QSizeF sizeTwips() const override { return QSizeF(241 * 15, 241 * 15); }
+    QImage image;
+};
+
+struct Drawn {
+    QImage image;
+    float counter = 0;
+    std::optional<PlotPoint> last;
+};
+
+Drawn Draw(bool pointByPoint, float theta, float step, const FigureCurve& c) {
+    PictureDevice device;
+    Surface s;
+    s.AttachDevice(&device);
+    s.Scale(-1000, 1000, 1410, -1410);
+    s.PSet(static_cast<float>(c.cx + c.radius), static_cast<float>(c.cy), RGB(0, 0, 200));
+    Drawn d;
+    if (pointByPoint) {
+        Surface::Batch batch(s);
+        CountedLoop32(d.counter, 0, theta, step, [&] {
+            const PlotPoint p = FigurePoint(d.counter, c.m, c.n, c.cx, c.cy, c.radius, c.ySign);
+            d.last = p;
+            s.LineTo(static_cast<float>(p.x), p.y, RGB(0, 0, 200));
+        });
+    } else {
+        d.last = TraceFigure(s, d.counter, theta, step, c, RGB(0, 0, 200));
+    }
+    s.AttachDevice(nullptr);
+    d.image = device.image;
+    return d;
+}
+
+TEST(TraceFigureTest, DrawsThePixelsOfTheLoopOfLineToCalls) {
+    struct Row {
+        const char* name;
+        float theta, step;
+        double m, n;
+    };
+    const Row rows[] = {
+        {"one period, closed at the start point", 360, 0.5f, 5, 6},
+        {"a retraced figure at the finest step", 3600, 0.005f, 5, 6},
+        {"many periods at step 0.1", 36000, 0.1f, 3, 2},
+        {"an unclosed arc", 123.4f, 0.05f, 1, 1},
+        {"non-integer multipliers", 5000, 0.01f, 2.345, -1.2},
+        {"m = n = 0: a single dot", 100, 0.5f, 0, 0},
+        {"theta 0: one segment of no length", 0, 0.005f, 5, 6},
+        {"large multipliers: long segments", 720, 0.5f, 97, 89},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FigureCurve c{row.m, row.n, 200, -200, 1000, +1};
+        const Drawn expected = Draw(true, row.theta, row.step, c);
+        const Drawn actual = Draw(false, row.theta, row.step, c);
+        EXPECT_EQ(actual.counter, expected.counter);
+        ASSERT_EQ(actual.last.has_value(), expected.last.has_value());
+        if (expected.last) {
+            EXPECT_EQ(actual.last->x, expected.last->x);
+            EXPECT_EQ(actual.last->y, expected.last->y);
+        }
+        int differing = 0;
+        for (int y = 0; y < expected.image.height(); ++y)
+            for (int x = 0; x < expected.image.width(); ++x)
+                if (expected.image.pixel(x, y) != actual.image.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+}  // namespace
+}  // namespace pendara
