@@ -15,6 +15,16 @@ else()
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
+# A stripped install (the package's) also drops the sections that strip
+# leaves and nothing reads, as Debian's own packages do.
+if(CMAKE_INSTALL_DO_STRIP AND PENDARA_STRIP)
+  foreach(program "Pendara'" Pendara.scr)
+    execute_process(COMMAND "${PENDARA_STRIP}" --remove-section=.comment --remove-section=.note
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${PENDARA_APP_DIR}/${program}"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()
+
 # A menu entry starts its program by name where the standard PATH finds the
 # launchers, and by their full path anywhere else (~/.local/bin, /opt/...).
 function(pendara_exec_value command out)

@@ -111,16 +111,18 @@ check_uninstall() {
 
 command -v desktop-file-validate > /dev/null || { echo "desktop-file-validate is not installed (desktop-file-utils)"; exit 1; }
 
-# --- staged for a package ---
-label="DESTDIR=stage, prefix /usr"
-mkdir -p "$work/root"
-stage=$work/root/stage
-install_to "$stage" /usr
-check_install "$stage" /usr name
-[ ! -e "$stage$stage" ] || bad "DESTDIR applied twice"
-mkdir -p "$stage/usr/share/applications" && touch "$stage/usr/share/applications/other.desktop"
-check_uninstall "$stage" /usr
-rm -rf "$work/root"
+# --- staged for a package, under prefixes on the standard PATH ---
+for prefix in /usr /usr/local; do
+  label="DESTDIR=stage, prefix $prefix"
+  mkdir -p "$work/root"
+  stage=$work/root/stage
+  install_to "$stage" "$prefix"
+  check_install "$stage" "$prefix" name
+  [ ! -e "$stage$stage" ] || bad "DESTDIR applied twice"
+  mkdir -p "$stage$prefix/share/applications" && touch "$stage$prefix/share/applications/other.desktop"
+  check_uninstall "$stage" "$prefix"
+  rm -rf "$work/root"
+done
 
 # --- a user's prefix, installed twice, and one that needs quoting ---
 for prefix in "$work/root/home/.local" "$work/root/my apps \$HOME 100%"; do
