@@ -9,6 +9,7 @@
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+uninstall=$(cd "$(dirname "$0")/.." && pwd)/packaging/uninstall.cmake
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -33,12 +34,22 @@ links=(
 )
 
 # install_to ROOT PREFIX: an install with DESTDIR=ROOT (empty: none). The
-# records are copied at once (the build folder has one of each).
+# build folder holds one set of install records, which another test's
+# install may overwrite meanwhile: they are copied at once and the install
+# is repeated until the copies are this install's.
 install_to() {
-  DESTDIR=$1 cmake --install "$build" --prefix "$2" > "$work/install.log" 2>&1 ||
-    { cat "$work/install.log"; bad "the install failed"; return 1; }
-  cp "$build/install_manifest.txt" "$work/manifest"
-  cp "$build/installed_files.txt" "$work/installed"
+  local try
+  for try in 1 2 3 4 5; do
+    DESTDIR=$1 cmake --install "$build" --prefix "$2" > "$work/install.log" 2>&1 ||
+      { cat "$work/install.log"; bad "the install failed"; return 1; }
+    cp "$build/install_manifest.txt" "$work/manifest"
+    cp "$build/installed_files.txt" "$work/installed"
+    if ! grep -q -v -F "$2/" "$work/manifest" && ! grep -q -v -F "$1$2/" "$work/installed"; then
+      return 0
+    fi
+    sleep 1
+  done
+  bad "the install records never were this install's"
 }
 
 # The Exec line of a menu entry as the words a launcher runs: the string
@@ -96,11 +107,12 @@ check_install() {
   desktop-file-validate "$top"/share/applications/*.desktop || bad "desktop-file-validate"
 }
 
-# check_uninstall ROOT PREFIX: no file and no link of ours is left, the
-# programs' folder is gone, and a file of someone else's stays.
+# check_uninstall ROOT PREFIX: the uninstall step (what the "uninstall"
+# target runs, here on this install's own list) leaves no file and no link
+# of ours, the programs' folder is gone, and a file of someone else's stays.
 check_uninstall() {
   local top=$1$2
-  cmake --build "$build" --target uninstall > "$work/uninstall.log" 2>&1 ||
+  cmake -DINSTALLED="$work/installed" -P "$uninstall" > "$work/uninstall.log" 2>&1 ||
     { cat "$work/uninstall.log"; bad "uninstall failed"; return; }
   local left
   left=$(find "$work/root" ! -type d ! -path "$top/share/applications/other.desktop")
