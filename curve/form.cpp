@@ -146,11 +146,16 @@ void Form::Load() {
     SetCurrentY(0);
     maximized_ = false;
 
+    Form* owner = App::ActiveForm();
+    QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
     Qt::WindowFlags flags = Qt::Window;
     switch (design_.border) {
     case Border::FixedSingle:
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint;
+        // A window with an owner is of the dialog type: the type that the
+        // window system is told the owner of (WM_TRANSIENT_FOR on X11), so
+        // that it keeps the window above its owner and out of the task bar.
+        flags = (ownerWidget ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         break;
     case Border::FixedDialog:
         flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -161,8 +166,6 @@ void Form::Load() {
         break;
     }
     if (!design_.showInTaskbar && design_.border == Border::None) flags |= Qt::Tool;
-    Form* owner = App::ActiveForm();
-    QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
     widget_ = new FormWidget(*this, ownerWidget, flags);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
     widget_->setWindowTitle(QString::fromStdString(caption_));

@@ -34,7 +34,7 @@ packages=(
   cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic libfontconfig-dev libcups2-dev libxcb1-dev
   # tests: a real display, window screenshots, a PDF printer, install checks
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox
   cups printer-driver-cups-pdf cups-ipp-utils poppler-utils desktop-file-utils
   # the Debian package and its checks
   dpkg-dev lintian appstream file libxml2-utils man-db

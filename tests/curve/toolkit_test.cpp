@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "curve/app.h"
@@ -131,6 +132,25 @@ TEST_F(ToolkitTest, ModalShowingWaitsForTheDriverAndClosesTheWindow) {
     EXPECT_EQ(driven, 1);
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(f.unloads, 1);
+}
+
+// A window opened over another tells the window system its owner, which
+// then keeps it above the owner; a window opened over none has no owner.
+TEST_F(ToolkitTest, AWindowOpenedOverAnotherNamesItsOwner) {
+    TestForm owner, owned;
+    owner.Show();
+    owned.Show();
+    ASSERT_NE(owner.Widget()->windowHandle(), nullptr);
+    ASSERT_NE(owned.Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(owner.Widget()->windowType(), Qt::Window);
+    EXPECT_EQ(owner.Widget()->windowHandle()->transientParent(), nullptr);
+    // The dialog type is the one whose owner X11 is told (WM_TRANSIENT_FOR).
+    EXPECT_EQ(owned.Widget()->windowType(), Qt::Dialog);
+    EXPECT_EQ(owned.Widget()->windowHandle()->transientParent(), owner.Widget()->windowHandle());
+    EXPECT_FALSE(owned.Widget()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(owned.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+    owned.Unload();
+    owner.Unload();
 }
 
 TEST_F(ToolkitTest, EndStopsTheHandlerAndClosesWindowsWithoutEvents) {
