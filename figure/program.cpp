@@ -8,28 +8,32 @@
 
 namespace pendara::figure {
 
+// Each window object is made at its first use, after the application object,
+// and is never destroyed: Qt's platform plugins call exit() when the display
+// goes, and a window destroyed by the exit handlers would touch Qt's own
+// globals after they are gone. A normal end closes every window first.
 Form1& TheForm1() {
-    static Form1 form;
+    static Form1& form = *new Form1;
     return form;
 }
 
 Board& TheBoard() {
-    static Board board;
+    static Board& board = *new Board;
     return board;
 }
 
 frmAbout& TheAbout() {
-    static frmAbout about;
+    static frmAbout& about = *new frmAbout;
     return about;
 }
 
 Insatu& TheInsatu() {
-    static Insatu insatu;
+    static Insatu& insatu = *new Insatu;
     return insatu;
 }
 
 Gasitu& TheGasitu() {
-    static Gasitu gasitu;
+    static Gasitu& gasitu = *new Gasitu;
     return gasitu;
 }
 
