@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
+#include "curve/foreign_destroy.h"
 #include "curve/form.h"
 
 namespace pendara::tk {
@@ -23,16 +27,41 @@ AppState& State() {
     return state;
 }
 
+// The program's name for messages, while the application object is made.
+const char* openingProgram = "pendara";
+QtMessageHandler qtHandler = nullptr;
+
+const char* Shown(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? value : "not set";
+}
+
+// Qt ends a program that finds no display with a fatal message and an
+// abort. Said here instead, and ended with a plain failure status.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtHandler) qtHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s: cannot open a display to show its windows on (DISPLAY: %s, WAYLAND_DISPLAY: %s, "
+                         "QT_QPA_PLATFORM: %s)\n",
+                 openingProgram, Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
+    std::fflush(stderr);
+    // Nothing was opened and nothing is written: no exit handler has
+    // anything to do, and Qt's half-made globals are better left alone.
+    std::_Exit(1);
+}
+
 }  // namespace
 
-void App::End() {
+void App::End(int status) {
     AppState& s = State();
     if (!s.ended) {
         s.ended = true;
         // Every window goes without a close event; the modal waits return.
         const std::vector<Form*> shown = s.shown;
         for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->destroyWindow();
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
     }
     throw ProgramEnded{};
 }
@@ -49,6 +78,21 @@ void App::Dispatch(const std::function<void()>& handler) {
         // A handler that fails stops there; the program goes on.
         std::fprintf(stderr, "pendara: %s\n", e.what());
     }
+}
+
+std::unique_ptr<QApplication> App::Open(int& argc, char** argv) {
+    if (argc > 0 && argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        openingProgram = slash ? slash + 1 : argv[0];
+    }
+    // The display is a socket: a write to it after its server went must
+    // fail, so that Qt sees the broken connection and ends the program with
+    // its message, rather than kill the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    qtHandler = qInstallMessageHandler(NoDisplayHandler);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    return app;
 }
 
 int App::Run() {
@@ -80,6 +124,7 @@ void App::ResetForTesting() {
 }
 
 void App::formShown(Form* f) {
+    WatchForeignDestroy();
     auto& shown = State().shown;
     shown.erase(std::remove(shown.begin(), shown.end(), f), shown.end());
     shown.push_back(f);

@@ -4,8 +4,11 @@
 // carried out. Tests replace the modal wait with a driver of their own.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QApplication;
 
 namespace pendara::tk {
 
@@ -17,12 +20,17 @@ struct ProgramEnded {};
 class App {
 public:
     // Ends the program at once: no further handler runs and no window gets a
-    // close event. Does not return.
-    [[noreturn]] static void End();
+    // close event. Does not return. The run ends with `status`.
+    [[noreturn]] static void End(int status = 0);
     static bool Ended();
 
     // Runs one event handler; an ended program runs none.
     static void Dispatch(const std::function<void()>& handler);
+
+    // The application object, on the window system's display. Where no
+    // display can be opened, says so on stderr and ends the process at once
+    // with status 1 (Qt itself would abort).
+    static std::unique_ptr<QApplication> Open(int& argc, char** argv);
 
     // Runs the event loop until the last window has closed or End().
     static int Run();

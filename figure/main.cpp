@@ -9,7 +9,7 @@
 #include "figure/program.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const auto app = pendara::tk::App::Open(argc, argv);
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
     pendara::tk::App::SetTitle(pendara::figure::kApplicationTitle);
