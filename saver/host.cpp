@@ -52,18 +52,29 @@ private:
     SaverRandom random;
 };
 
+HostRequest Window(std::uintptr_t id) { return {id, {}}; }
+HostRequest Refused(std::string why) { return {0, std::move(why)}; }
+
 }  // namespace
 
-std::optional<std::uintptr_t> HostWindow(std::string_view commandLine, const char* hostVariable) {
+std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* hostVariable) {
     const std::vector<std::string_view> words = Words(commandLine);
-    const std::optional<std::uintptr_t> named =
-        hostVariable ? ParseWindowId(hostVariable) : std::optional<std::uintptr_t>();
-    if (words.empty()) return named;
-    // xscreensaver writes its options with one dash or, since version 6, two.
-    std::string_view option = words[0];
-    if (option.substr(0, 2) == "--") option.remove_prefix(1);
-    if (option == "-window-id") return words.size() > 1 ? ParseWindowId(words[1]) : std::nullopt;
-    if (option == "-root") return named.value_or(0);
+    // 0 (the root window) where the variable names no window.
+    const std::uintptr_t named = hostVariable ? ParseWindowId(hostVariable).value_or(0) : 0;
+    if (words.empty()) {
+        if (named) return Window(named);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // xscreensaver writes its options with one dash or, since version 6, two.
+        std::string_view option = words[i];
+        if (option.substr(0, 2) == "--") option.remove_prefix(1);
+        if (option == "-root") return Window(named);
+        if (option != "-window-id") continue;
+        if (i + 1 == words.size()) return Refused(std::string(words[i]) + " needs the ID of a window after it");
+        if (const auto id = ParseWindowId(words[i + 1])) return Window(*id);
+        return Refused(std::string(words[i]) + " needs the ID of a window, not \"" + std::string(words[i + 1]) + "\"");
+    }
     return std::nullopt;
 }
 

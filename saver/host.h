@@ -6,16 +6,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pendara {
 
-// The host's window for this command line: the ID after "-window-id"
-// (hexadecimal with 0x, or decimal); for "-root", or for an empty command
-// line, the window named by the host's variable (hostVariable, may be null);
-// for "-root" without it, 0 (the root window). Nothing for every other
-// command line, whose switches work as the system's screen-saver start asks.
-std::optional<std::uintptr_t> HostWindow(std::string_view commandLine, const char* hostVariable);
+// What a host asks for: the window to draw into (0: the root window), or
+// why the request cannot be used.
+struct HostRequest {
+    std::uintptr_t window = 0;
+    std::string error;  // empty: the request is sound
+    bool operator==(const HostRequest&) const = default;
+};
+
+// The host's request on this command line. Its options count wherever they
+// stand (a host may put others before them); the first of them decides:
+// "-window-id" takes the word after it as the window's ID (hexadecimal with
+// 0x, or decimal; a missing or unusable one is an error); "-root" takes the
+// window named by the host's variable (hostVariable, may be null), or the
+// root window without it. An empty command line with that variable set is a
+// request for its window too. Nothing for every other command line, whose
+// switches work as the system's screen-saver start asks.
+std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* hostVariable);
 
 // The saver window drawn into the host's window, at its size, with the
 // settings as the start-up read them. The cursor, the stacking, the input

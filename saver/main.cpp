@@ -2,6 +2,7 @@
 // (settings) or "/P" (a preview of its own, which it does not offer).
 #include <QApplication>
 #include <QFont>
+#include <cstdlib>
 #include <string>
 
 #include "curve/app.h"
@@ -25,11 +26,21 @@ std::string CommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Taken before Qt removes the options it knows from argv.
     const std::string commandLine = CommandLine(argc, argv);
-    QApplication app(argc, argv);
+    const pendara::StartMode mode = pendara::ChooseStart(commandLine, std::getenv("XSCREENSAVER_WINDOW"));
+    // "/P" opens nothing: it needs no display, and a bad request of a host
+    // is said without one.
+    if (!pendara::NeedsDisplay(mode)) return pendara::Start(mode);
+    const bool hosted = mode.opens == pendara::StartMode::Opens::HostWindow;
+    if (hosted && !pendara::PrepareHostDisplay()) return 1;
+    const auto app = pendara::tk::App::Open(argc, argv);
+    if (hosted && !pendara::HostPlatformUsable(QGuiApplication::platformName().toStdString())) return 1;
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
     pendara::tk::App::SetTitle("Pendara");
     pendara::tk::App::SetVersion({PENDARA_VERSION_MAJOR, PENDARA_VERSION_MINOR, PENDARA_VERSION_PATCH});
-    pendara::tk::App::Dispatch([&] { pendara::Main(commandLine); });
+    // A start-up that fails before it has opened anything ends the run so.
+    int status = 1;
+    pendara::tk::App::Dispatch([&] { status = pendara::Start(mode); });
+    if (status != 0 && !pendara::tk::App::Ended()) return status;
     return pendara::tk::App::Run();
 }

@@ -17,6 +17,7 @@ namespace {
 // The start-up reads the section under this name; the dialog says "Data".
 constexpr std::string_view kSection = "DATA";
 constexpr std::size_t kSwitchLength = 2;
+constexpr const char* kProgramName = "Pendara.scr";
 
 // The key's value converted by `convert`; where the text is missing, no
 // number or out of range, the installed file's starting value.
@@ -27,6 +28,10 @@ auto ReadOrStart(std::string_view key, Convert convert) {
     } catch (const NumberError&) {
         return convert(StartingText(key));
     }
+}
+
+StartMode Opening(StartMode::Opens opens, std::uintptr_t window = 0, std::string error = {}) {
+    return {opens, window, std::move(error)};
 }
 
 }  // namespace
@@ -45,7 +50,43 @@ std::string ModeSwitch(std::string_view commandLine) {
     return mode;
 }
 
-void Main(std::string_view commandLine) {
+StartMode ChooseStart(std::string_view commandLine, const char* hostVariable) {
+    using Opens = StartMode::Opens;
+    if (const auto host = HostWindow(commandLine, hostVariable)) {
+        if (!host->error.empty()) return Opening(Opens::BadHostRequest, 0, host->error);
+        return Opening(Opens::HostWindow, host->window);
+    }
+    const std::string mode = ModeSwitch(commandLine);
+    if (mode == "/P") return Opening(Opens::Nothing);
+    if (mode == "/C") return Opening(Opens::Dialog);
+    return Opening(Opens::Saver);
+}
+
+bool NeedsDisplay(const StartMode& mode) {
+    return mode.opens != StartMode::Opens::Nothing && mode.opens != StartMode::Opens::BadHostRequest;
+}
+
+bool PrepareHostDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
+                             "(xscreensaver), and there is no X display here (DISPLAY is not set)\n",
+                     kProgramName);
+        return false;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+bool HostPlatformUsable(std::string_view platformName) {
+    if (platformName == "xcb") return true;
+    std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
+                         "(xscreensaver), and this run's windows are not X11 ones (platform \"%.*s\")\n",
+                 kProgramName, static_cast<int>(platformName.size()), platformName.data());
+    return false;
+}
+
+int Start(const StartMode& mode) {
     SaverSettings& s = TheSettings();
     s.S = ReadOrStart("S", WholeTextToSingle);
     s.N = ReadOrStart("N", WholeTextToSingle);
@@ -57,19 +98,32 @@ void Main(std::string_view commandLine) {
     s.Xs = ReadOrStart("Xs", WholeTextToInteger);
     s.Hs = ReadOrStart("Hs", WholeTextToInteger);
 
-    if (const auto host = HostWindow(commandLine, std::getenv("XSCREENSAVER_WINDOW"))) {
-        if (!RunHosted(*host)) std::fprintf(stderr, "Pendara.scr: no window 0x%lx to draw into\n", static_cast<unsigned long>(*host));
-        return;
-    }
-    const std::string mode = ModeSwitch(commandLine);
-    if (mode == "/P") return;
-    if (mode == "/C") {
+    switch (mode.opens) {
+    case StartMode::Opens::Nothing:
+        return 0;
+    case StartMode::Opens::BadHostRequest:
+        std::fprintf(stderr, "%s: %s\n", kProgramName, mode.error.c_str());
+        return 1;
+    case StartMode::Opens::HostWindow:
+        if (RunHosted(mode.window)) return 0;
+        if (mode.window == 0)
+            std::fprintf(stderr, "%s: no root window to draw into\n", kProgramName);
+        else
+            std::fprintf(stderr, "%s: no window 0x%lx to draw into\n", kProgramName,
+                         static_cast<unsigned long>(mode.window));
+        return 1;
+    case StartMode::Opens::Dialog:
         TheDialog().Load();
         TheDialog().Show();
-        return;
+        return 0;
+    case StartMode::Opens::Saver:
+        TheSaverWindow().Load();
+        TheSaverWindow().Show();
+        return 0;
     }
-    TheSaverWindow().Load();
-    TheSaverWindow().Show();
+    return 0;
 }
+
+int Main(std::string_view commandLine) { return Start(ChooseStart(commandLine, std::getenv("XSCREENSAVER_WINDOW"))); }
 
 }  // namespace pendara

@@ -3,6 +3,7 @@
 // command line's switch picks the saver, the settings dialog or nothing.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,33 @@ std::string_view StartingText(std::string_view key);
 // upper-cased: "/S", "/C", "/P" or anything else.
 std::string ModeSwitch(std::string_view commandLine);
 
-// Fills the saver settings from the file, then: "/P" opens nothing, "/C"
-// loads and shows the settings dialog, everything else the saver window.
-// commandLine: what follows the program's own name.
-void Main(std::string_view commandLine);
+// What a start will open, from the command line and the host's variable
+// (XSCREENSAVER_WINDOW, may be null) alone. Decided before anything else:
+// "/P" needs no display, and a host's window needs an X display.
+struct StartMode {
+    enum class Opens { Nothing, Saver, Dialog, HostWindow, BadHostRequest };
+    Opens opens = Opens::Saver;
+    std::uintptr_t window = 0;  // HostWindow: the host's window, 0 for the root window
+    std::string error;          // BadHostRequest: what is wrong with it
+};
+StartMode ChooseStart(std::string_view commandLine, const char* hostVariable);
+bool NeedsDisplay(const StartMode& mode);
+
+// Before the application object of a start drawn into a host's window: such
+// a window is an X window, so the start runs on X11 whatever the session
+// prefers. False, after saying why on stderr, where there is no X display
+// or the windows of this run are not X11 ones (platformName, once known).
+bool PrepareHostDisplay();
+bool HostPlatformUsable(std::string_view platformName);
+
+// The start-up: fills the saver settings from the file, then opens what the
+// mode asks for: nothing ("/P"), the settings dialog ("/C"), the saver drawn
+// into a host's window, or the saver window. Gives the exit status for a
+// start that ends here: 0, or 1 after a message on stderr when the host's
+// request cannot be met.
+int Start(const StartMode& mode);
+// The same for a command line (what follows the program's own name) and the
+// host's variable as the environment holds it.
+int Main(std::string_view commandLine);
 
 }  // namespace pendara

@@ -42,7 +42,8 @@ before=$(cksum < "$settings")
 pids+=($!)
 wait_for 100 test -s "$work/host-id" || { echo "FAIL: no host window"; exit 1; }
 host=$(cat "$work/host-id")
-"$saver" -window-id "$host" > "$work/saver.log" 2>&1 &
+# Hosts may put options of their own before the window's.
+"$saver" -install -window-id "$host" > "$work/saver.log" 2>&1 &
 saver_pid=$!
 pids+=($saver_pid)
 child_of_host() { xwininfo -children -id "$host" | grep -q '640x480+0+0'; }
@@ -61,6 +62,42 @@ else
 fi
 kill -TERM "$saver_pid"
 if wait_for 50 bash -c "! kill -0 $saver_pid"; then pass "SIGTERM ends the saver"; else fail "the saver outlived SIGTERM"; fi
+[ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
+
+# --- the host goes and its window with it: nothing left to draw into
+"$host_window" 320 200 > "$work/host2-id" &
+host2_pid=$!
+pids+=($host2_pid)
+wait_for 100 test -s "$work/host2-id" || { echo "FAIL: no second host window"; exit 1; }
+host2=$(cat "$work/host2-id")
+"$saver" -window-id "$host2" > "$work/saver2.log" 2>&1 &
+saver_pid=$!
+pids+=($saver_pid)
+wait_for 100 bash -c "xwininfo -children -id $host2 | grep -q '320x200+0+0'" || fail "no window of the saver in the second host's window"
+kill -KILL "$host2_pid"
+if wait_for 50 bash -c "! kill -0 $saver_pid"; then
+  status=0
+  wait "$saver_pid" || status=$?
+  if [ "$status" -eq 1 ] && grep -q "is gone" "$work/saver2.log"; then pass "the host's window gone ends the saver: status 1, says so"; else
+    fail "the host's window gone: status $status: $(cat "$work/saver2.log")"
+  fi
+else
+  fail "the saver outlived the host's window"
+fi
+
+# --- requests that name no window it can draw into: a message, status 1
+bad_request() {
+  local name=$1 said=$2
+  shift 2
+  local status=0
+  timeout 20 "$@" > "$work/bad.log" 2>&1 || status=$?
+  if [ "$status" -eq 1 ] && grep -q "$said" "$work/bad.log"; then pass "$name: status 1, says so"; else
+    fail "$name: status $status: $(cat "$work/bad.log")"
+  fi
+}
+bad_request "a host variable naming no window" "no window 0xdeadbeef" env XSCREENSAVER_WINDOW=0xdeadbeef "$saver"
+bad_request "-window-id naming no window" "no window 0xdeadbeef" "$saver" -window-id 0xdeadbeef
+bad_request "a host's window where the windows are not X11 ones" "X screen-saver host" "$saver" -platform offscreen -root
 [ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
 
 # --- the real xscreensaver daemon ---

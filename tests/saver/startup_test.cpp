@@ -64,7 +64,7 @@ TEST_F(SaverStartupTest, CommandLineSwitchChoosesTheWindow) {
         CloseAll();
         Restart();
         WriteIni(kStoredFile);
-        Main(r.line);
+        EXPECT_EQ(Main(r.line), 0);
         EXPECT_EQ(Opened(), r.opens);
         EXPECT_EQ(tk::App::ShownForms().size(), r.opens == Opens::Nothing ? 0u : 1u);
         EXPECT_EQ(TheSettings().Xs, 8) << "the file is read whatever the switch";
@@ -72,34 +72,69 @@ TEST_F(SaverStartupTest, CommandLineSwitchChoosesTheWindow) {
     }
 }
 
-TEST(SaverHost, CommandLinesOfAScreenSaverHostNameItsWindow) {
+TEST(SaverStart, CommandLineAndHostVariableChooseWhatOpens) {
+    using Opens = StartMode::Opens;
     struct Row {
         const char* name;
         const char* commandLine;
         const char* variable;  // XSCREENSAVER_WINDOW, or null
-        std::optional<std::uintptr_t> window;
+        Opens opens;
+        std::uintptr_t window = 0;
     };
     const Row rows[] = {
-        {"window_id_hex", "-window-id 0x2a00007", nullptr, 0x2a00007},
-        {"window_id_decimal", "-window-id 44040199", nullptr, 44040199},
-        {"two_dashes", "--window-id 0x10", nullptr, 0x10},
-        {"root_drawn_into_the_hosts_window", "-root", "0x600008", 0x600008},
-        {"root_of_xscreensaver_6", "--root", "6291464", 6291464},
-        {"root_without_a_host", "-root", nullptr, 0},
-        {"no_switch_with_a_host", "", "0x600008", 0x600008},
-        {"window_id_missing", "-window-id", nullptr, std::nullopt},
-        {"window_id_not_a_number", "-window-id 0xzz", nullptr, std::nullopt},
-        {"window_id_zero", "-window-id 0", nullptr, std::nullopt},
+        {"window_id_hex", "-window-id 0x2a00007", nullptr, Opens::HostWindow, 0x2a00007},
+        {"window_id_decimal", "-window-id 44040199", nullptr, Opens::HostWindow, 44040199},
+        {"two_dashes", "--window-id 0x10", nullptr, Opens::HostWindow, 0x10},
+        {"root_drawn_into_the_hosts_window", "-root", "0x600008", Opens::HostWindow, 0x600008},
+        {"root_of_xscreensaver_6", "--root", "6291464", Opens::HostWindow, 6291464},
+        {"root_without_a_host", "-root", nullptr, Opens::HostWindow, 0},
+        {"root_with_an_unusable_variable", "-root", "0xzz", Opens::HostWindow, 0},
+        {"no_switch_with_a_host", "", "0x600008", Opens::HostWindow, 0x600008},
+        // A host may put options of its own first.
+        {"root_after_other_options", "-install -visual default --root", "0x51", Opens::HostWindow, 0x51},
+        {"window_id_after_other_options", "-fps -window-id 0x2a00007", nullptr, Opens::HostWindow, 0x2a00007},
+        {"root_after_a_switch", "/S -root", nullptr, Opens::HostWindow, 0},
+        {"first_host_option_decides", "-window-id 0x10 -root", "0x20", Opens::HostWindow, 0x10},
+        // A request for a window that names none is refused, not drawn full screen.
+        {"window_id_missing", "-window-id", nullptr, Opens::BadHostRequest},
+        {"window_id_missing_at_the_end", "-fps --window-id", nullptr, Opens::BadHostRequest},
+        {"window_id_not_a_number", "-window-id 0xzz", nullptr, Opens::BadHostRequest},
+        {"window_id_zero", "-window-id 0", nullptr, Opens::BadHostRequest},
+        {"window_id_before_its_option", "0x10 -window-id", nullptr, Opens::BadHostRequest},
         // Every switch of the system's screen-saver start keeps its meaning.
-        {"saver", "/S", "0x600008", std::nullopt},
-        {"settings", "/c:123", nullptr, std::nullopt},
-        {"preview", "/p 123", "0x600008", std::nullopt},
-        {"no_switch_no_host", "", nullptr, std::nullopt},
-        {"other_dash_option", "-s", nullptr, std::nullopt},
+        {"saver", "/S", "0x600008", Opens::Saver},
+        {"settings", "/c:123", nullptr, Opens::Dialog},
+        {"preview", "/p 123", "0x600008", Opens::Nothing},
+        {"preview_after_blanks", "  /P -fps", nullptr, Opens::Nothing},
+        {"no_switch_no_host", "", nullptr, Opens::Saver},
+        {"other_dash_option", "-s", nullptr, Opens::Saver},
+        {"host_options_are_lower_case", "-ROOT", "0x600008", Opens::Saver},
+        {"longer_word_is_no_host_option", "-rooted -window-idx 5", nullptr, Opens::Saver},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(HostWindow(r.commandLine, r.variable), r.window);
+        const StartMode mode = ChooseStart(r.commandLine, r.variable);
+        EXPECT_EQ(mode.opens, r.opens);
+        EXPECT_EQ(mode.window, r.window);
+        EXPECT_EQ(mode.error.empty(), r.opens != Opens::BadHostRequest);
+        EXPECT_EQ(NeedsDisplay(mode), r.opens != Opens::BadHostRequest && r.opens != Opens::Nothing);
+    }
+}
+
+TEST_F(SaverStartupTest, RequestsThatCannotBeMetEndWithAFailureAndOpenNothing) {
+    // Offscreen there is no window of another program, nor a root window.
+    for (const char* line : {"-window-id 0xdeadbeef", "-window-id", "--window-id x", "-root"}) {
+        SCOPED_TRACE(line);
+        CloseAll();
+        Restart();
+        WriteIni(kStoredFile);
+        ::testing::internal::CaptureStderr();
+        const int status = Main(line);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find("Pendara.scr: "), std::string::npos) << said;
+        EXPECT_TRUE(tk::App::ShownForms().empty());
+        EXPECT_EQ(ReadIni(), kStoredFile);
     }
 }
 
