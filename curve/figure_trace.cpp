@@ -140,12 +140,24 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
     if (!found && total - 1 > kEndSearch) return PointByPoint(s, counter, theta, step, c, colour);
     CurveBox(c, *map, line.low, line.high);
 
+    // While the surface draws one chunk, the next is computed: the cores
+    // work ahead of the drawing, and every thread is joined before this
+    // returns.
     std::int64_t next = 0;
+    std::vector<DeviceDot> ahead;
+    std::jthread computing;
+    auto start = [&] {
+        if (next >= total) return;
+        ahead.resize(static_cast<std::size_t>(std::min(kChunk, total - next)));
+        computing = std::jthread([&passes, &ahead, &c, &map, from = next] { ComputeDots(passes, from, ahead, c, *map); });
+        next += static_cast<std::int64_t>(ahead.size());
+    };
+    start();
     line.next = [&](std::vector<DeviceDot>& dots) {
-        if (next >= total) return false;
-        dots.resize(static_cast<std::size_t>(std::min(kChunk, total - next)));
-        ComputeDots(passes, next, dots, c, *map);
-        next += static_cast<std::int64_t>(dots.size());
+        if (!computing.joinable()) return false;
+        computing.join();
+        dots.swap(ahead);
+        start();
         return true;
     };
     if (!s.PolylineDots(line, colour, static_cast<float>(lastPoint.x), lastPoint.y))
