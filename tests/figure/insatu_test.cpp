@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "curve/app.h"
@@ -432,6 +433,81 @@ TEST_F(InsatuTest, ALongFigurePrintsAsTheSegmentsDrawnOneByOne) {
     }
     // Where the page's image falls between the rasteriser's dots it comes out
     // in part: a faint blue still counts.
+    auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
+    auto near = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image.rect().contains(p) && isFigure(image.pixel(p))) return true;
+            }
+        return false;
+    };
+    int drawnDots = 0, missing = 0, extra = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (isFigure(drawn.pixel(x, y))) {
+                ++drawnDots;
+                if (!near(*printed, x, y)) ++missing;
+            }
+            if (isFigure(printed->pixel(x, y)) && !near(drawn, x, y)) ++extra;
+        }
+    EXPECT_GT(drawnDots, 1000);
+    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
+    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+}
+
+// Where θ stops growing at the finest step (131072), the board has traced
+// 26 million segments. The preview and the printout still end, the loops
+// ending at θ, and the page still holds the dots of every segment.
+TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) {
+    if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
+    FigureState& f = TheFigure();
+    f.step = kPrecisions[0].step;
+    f.theta = ThetaAfter(f.step, 131072);
+    ASSERT_EQ(f.theta, 131072.0f);
+    ASSERT_EQ(Sum32(f.theta, f.step), f.theta) << "θ no longer grows here";
+    ThePrinter().SetPrintQuality(-1);
+    const int dpi = cups::ResolutionForQuality(-1);
+    const double k = dpi / 1440.0;
+
+    Insatu& w = OpenInsatu();
+    EXPECT_EQ(w.drawingCounter, f.theta) << "the preview's loop ended at θ";
+    const PlotPoint atTheta = FigurePoint(f.theta, f.m, f.n, 200, -200, 1000, +1);
+    EXPECT_EQ(f.lastX, atTheta.x);
+    EXPECT_EQ(f.lastY, atTheta.y);
+    w.Command1.Press();
+    ASSERT_EQ(Documents().size(), 1);
+    EXPECT_EQ(w.drawingCounter, f.theta) << "the printout's loop ended at θ";
+
+    const int margin = static_cast<int>(std::lround(kTestMarginTwips * k));
+    const QRect square(margin + static_cast<int>(std::lround(300 * k)), margin + static_cast<int>(std::lround(300 * k)),
+                       static_cast<int>(std::lround(4200 * k)), static_cast<int>(std::lround(4200 * k)));
+    const std::optional<QImage> printed = RasterizePdf(Document(0), dpi, square);
+    ASSERT_TRUE(printed);
+
+    // Each segment drawn on its own; a segment between the same two dots as
+    // one drawn before sets the same dots, so it is drawn once.
+    QImage drawn(square.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.setPen(QPen(QColor(0, 0, 200), 0));
+        p.translate(-square.topLeft() + QPoint(margin, margin));
+        auto dot = [k](double twips) { return static_cast<int>(std::lround(twips * k)); };
+        auto key = [](QPoint a, QPoint b) {
+            return (std::uint64_t(std::uint16_t(a.x())) << 48) | (std::uint64_t(std::uint16_t(a.y())) << 32) |
+                   (std::uint64_t(std::uint16_t(b.x())) << 16) | std::uint64_t(std::uint16_t(b.y()));
+        };
+        std::unordered_set<std::uint64_t> done;
+        QPoint last(dot(4400), dot(2400));
+        float v = 0;
+        CountedLoop32(v, 0, f.theta, f.step, [&] {
+            const PlotPoint pt = FigurePoint(v, f.m, f.n, 2400, 2400, 2000, -1);
+            const QPoint next(dot(static_cast<float>(pt.x)), dot(pt.y));
+            if (done.insert(key(last, next)).second) p.drawLine(last, next);
+            last = next;
+        });
+    }
     auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
     auto near = [&](const QImage& image, int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
