@@ -1,5 +1,5 @@
 // Any bytes as a settings file: reading never fails, and a write stores its
-// value and leaves every other line as it was.
+// value, keeps the file's encoding and leaves every other line as it was.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "saver/profile.h"
+#include "saver/profile_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -184,7 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pendara::GetPrivateProfileString(kProbes[i].section, kProbes[i].key, "<none>", 255, file) != probed[i])
             Fail("another value changed:", std::string(kProbes[i].section) + "/" + kProbes[i].key);
     }
-    CheckOtherLinesKept(input, afterText, w);
+    // Lines are compared in the file's own text: without a byte-order mark,
+    // or UTF-16 turned into UTF-8. Turning the bytes into text and back must
+    // give every byte back, and the write must keep the encoding.
+    const pendara::ProfileText beforeDecoded = pendara::DecodeProfile(input);
+    const pendara::ProfileText afterDecoded = pendara::DecodeProfile(afterText);
+    if (pendara::EncodeProfile(beforeDecoded) != input)
+        Fail("decoding and encoding changed the bytes");
+    if (afterDecoded.encoding != beforeDecoded.encoding || afterDecoded.oddByte != beforeDecoded.oddByte)
+        Fail("the write changed the file's encoding");
+    CheckOtherLinesKept(beforeDecoded.text, afterDecoded.text, w);
 
     // Writing the same value again changes nothing.
     if (!pendara::WritePrivateProfileString(w.section, w.key, w.value, file, &error))

@@ -12,7 +12,6 @@
 #include "saver/form1.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
-#include "saver/startup.h"
 #include "saver/whole_text.h"
 
 namespace pendara {
@@ -20,14 +19,6 @@ namespace {
 
 // The dialog reads and writes the section under this name; the start-up says "DATA".
 constexpr std::string_view kSection = "Data";
-
-// The stored text of a key; where the file has none (no file yet, or one
-// that cannot be read), the value the saver starts with, so that the dialog
-// shows what the saver runs with and OK never writes an empty setting.
-std::string StoredText(std::string_view key) {
-    std::string text = ReadIniValue(kSection, key);
-    return text.empty() ? std::string(StartingText(key)) : text;
-}
 
 // The colour-speed buttons: their texts in the file and the speeds they set.
 struct ColourSpeed {
@@ -94,20 +85,23 @@ Form2::Form2()
 void Form2::Form_Load() {
     Label1.SetCaption(kParameterLabelText);
     for (const Precision& p : kPrecisions) Combo1.AddItem(p.label);
-    Text1.SetText(StoredText("M"));
-    Text2.SetText(StoredText("N"));
-    Text3.SetText(StoredText("Ys"));
-    Text4.SetText(StoredText("Xs"));
+    // Each box shows the text as read, the empty text of a missing key or
+    // file included; the saver's starting values live in what the start-up
+    // stored, and OK writes 1 for an empty m or n box.
+    Text1.SetText(ReadIniValue(kSection, "M"));
+    Text2.SetText(ReadIniValue(kSection, "N"));
+    Text3.SetText(ReadIniValue(kSection, "Ys"));
+    Text4.SetText(ReadIniValue(kSection, "Xs"));
 
     // Exact text matches only: a stored 0.050 selects nothing.
-    const std::string s = StoredText("S");
+    const std::string s = ReadIniValue(kSection, "S");
     for (const Precision& p : kPrecisions) {
         if (s == StepText(p.step)) {
             Combo1.SetText(p.label);
             break;
         }
     }
-    const std::string h = StoredText("Hs");
+    const std::string h = ReadIniValue(kSection, "Hs");
     for (std::size_t i = 0; i < kColourSpeeds.size(); ++i) {
         if (h == kColourSpeeds[i].text) {
             SPD(static_cast<int>(i)).SetValue(true);
@@ -116,7 +110,7 @@ void Form2::Form_Load() {
     }
     if (const auto problem = IniReadProblem())
         tk::MsgBox("設定ファイルを読めませんでした。\n" + IniFilePath() + "\n" + *problem +
-                       "\n初期値を表示しています。OK で保存するには、ファイルを読み書きできるようにしてください。",
+                       "\nOK で保存するには、ファイルを読み書きできるようにしてください。",
                    tk::App::Title());
 }
 
@@ -142,22 +136,24 @@ void Form2::Command1_Click() {
     if (const auto problem = CheckForWrite()) return Refuse(*problem);
     ReplaceZeroByOne();
     const SaverSettings& s = TheSettings();
-    const std::array<std::pair<const char*, std::string>, 6> values{{
-        {"M", Written(Text1)},
-        {"N", Written(Text2)},
-        {"S", StepText(s.S)},
-        {"Ys", Written(Text3)},
-        {"Xs", Written(Text4)},
-        {"Hs", std::to_string(s.Hs)},
+    const std::string m = Written(Text1), n = Written(Text2), step = StepText(s.S), ys = Written(Text3),
+                      xs = Written(Text4), hs = std::to_string(s.Hs);
+    // The six writes, in their order, land in the file as one replacement:
+    // a kill or a second OK at any moment finds the old file or the new one.
+    const std::array<ProfileEntry, 6> values{{
+        {"M", m},
+        {"N", n},
+        {"S", step},
+        {"Ys", ys},
+        {"Xs", xs},
+        {"Hs", hs},
     }};
-    for (const auto& [key, text] : values) {
-        if (WriteIniValue(kSection, key, text) == 0) {
-            // The dialog stays open with every value in it, so nothing is lost.
-            tk::MsgBox("設定ファイルに書き込めませんでした。\n" + IniFilePath() + "\n" + LastIniWriteError() +
-                           "\nフォルダーとファイルに書き込めるようにしてから、もう一度 OK を押してください。",
-                       tk::App::Title());
-            return;
-        }
+    if (WriteIniValues(kSection, values) == 0) {
+        // The dialog stays open with every value in it, so nothing is lost.
+        tk::MsgBox("設定ファイルに書き込めませんでした。\n" + LastIniWritePath() + "\n" + LastIniWriteError() +
+                       "\nフォルダーとファイルに書き込めるようにしてから、もう一度 OK を押してください。",
+                   tk::App::Title());
+        return;
     }
     tk::App::End();
 }

@@ -1,14 +1,11 @@
 #include "saver/profile.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <random>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 #include <utility>
+
+#include "saver/profile_encoding.h"
+#include "saver/small_file.h"
 
 namespace pendara {
 
@@ -160,63 +157,6 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-std::string Reason(int err) { return std::strerror(err); }
-
-// The whole file. nullopt with errno set when it cannot be read; ENOENT
-// when it does not exist.
-std::optional<std::string> ReadAll(const std::filesystem::path& file, struct stat* info) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return std::nullopt;
-    }
-    std::string content;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return std::nullopt;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (info)
-        *info = st;
-    return content;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The line ending of the file's first line; CRLF, the ending of profile files
 // on the system the format comes from, where the file has none yet.
 std::string_view LineEnding(std::string_view text) {
@@ -297,140 +237,72 @@ std::optional<std::string> RefusedName(std::string_view section, std::string_vie
     return std::nullopt;
 }
 
-// Removes the temporary file unless the rename has taken it.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-
-    bool Create(const std::filesystem::path& target) {
-        static std::mt19937_64 random{std::random_device{}()};
-        static unsigned counter = 0;
-        const std::filesystem::path folder =
-            target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        constexpr int kAttempts = 100;
-        for (int i = 0; i < kAttempts; ++i) {
-            const std::string name = "." + target.filename().string() + ".tmp-" +
-                                     std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-                                     "-" + std::to_string(random() % 1000000);
-            const std::filesystem::path candidate = folder / name;
-            fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) {
-                path_ = candidate;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-
-    bool Close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-    void Release() { path_.clear(); }
-
-private:
-    int fd_ = -1;
-    std::filesystem::path path_;
-};
-
-ProfileWriteHook& WriteHook() {
-    static ProfileWriteHook hook;
-    return hook;
-}
-
-void SyncFolder(const std::filesystem::path& target) {
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // the rename is done either way; this only makes it durable sooner
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize,
                                     const std::filesystem::path& file) {
-    const std::optional<std::string> text = ReadAll(file, nullptr);
-    if (!text)
+    SmallFileRead read = ReadSmallFile(file);
+    if (!read.bytes)
         return Cut(defaultValue, bufferSize);
-    const Location loc = Locate(*text, Trim(section), Trim(key), true);
+    const ProfileText text = DecodeProfile(*read.bytes);
+    const Location loc = Locate(text.text, Trim(section), Trim(key), true);
     if (!loc.keyFound || !loc.key.hasValue)
         return Cut(defaultValue, bufferSize);
     return Cut(Unquote(loc.key.value), bufferSize);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::filesystem::path& file,
-                               std::string* error) {
-    const auto fail = [error](std::string reason) {
+std::optional<std::string> ProfileReadProblem(const std::filesystem::path& file) {
+    const SmallFileRead read = ReadSmallFile(file);
+    if (read.bytes || read.error == ENOENT)
+        return std::nullopt;
+    return read.reason;
+}
+
+bool WritePrivateProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                                const std::filesystem::path& file, ProfileWriteError* error,
+                                const std::filesystem::path& startFrom) {
+    const auto fail = [error](int code, std::string reason) {
         if (error)
-            *error = std::move(reason);
+            *error = {code, std::move(reason)};
         return false;
     };
     section = Trim(section);
-    key = Trim(key);
-    if (const auto refused = RefusedName(section, key, value))
-        return fail(*refused);
-
-    // Through a symbolic link the file itself is replaced, not the link.
-    std::filesystem::path target = file;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(file, ec)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
-        if (!ec)
-            target = resolved;
+    for (const ProfileEntry& e : entries) {
+        if (const auto refused = RefusedName(section, Trim(e.key), e.value))
+            return fail(EINVAL, *refused);
     }
-
-    struct stat oldInfo {};
-    std::optional<std::string> old = ReadAll(target, &oldInfo);
-    const bool existed = old.has_value();
-    if (!existed) {
-        if (errno != ENOENT)
-            return fail(Reason(errno));
-        old.emplace();
-    } else if (::access(target.c_str(), W_OK) != 0) {
-        // A write-protected file stays as it is, although the folder would let
-        // a rename replace it.
-        return fail(Reason(errno));
-    }
-
-    const std::string contents = NewContents(*old, section, key, value);
-
-    TemporaryFile temp;
-    if (!temp.Create(target))
-        return fail(Reason(errno));
-    if (existed && ::fchmod(temp.fd(), oldInfo.st_mode & 07777) != 0)
-        return fail(Reason(errno));
-    if (!WriteAll(temp.fd(), contents) || ::fsync(temp.fd()) != 0)
-        return fail(Reason(errno));
-    if (!temp.Close())
-        return fail(Reason(errno));
-    errno = 0;
-    if (const ProfileWriteHook& hook = WriteHook(); hook && !hook(temp.path()))
-        return fail(errno ? Reason(errno) : "Interrupted before the file was replaced");
-    if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        return fail(Reason(errno));
-    temp.Release();
-    SyncFolder(target);
+    const FileChange change = [&](const std::optional<std::string>& current, std::string* refusal)
+        -> std::optional<std::string> {
+        ProfileText text = DecodeProfile(current.value_or(std::string()));
+        for (const ProfileEntry& e : entries) {
+            if (!FitsProfileEncoding(section, text.encoding) || !FitsProfileEncoding(e.key, text.encoding) ||
+                !FitsProfileEncoding(e.value, text.encoding)) {
+                *refusal = "Invalid text: a UTF-16 file takes UTF-8 names and values";
+                return std::nullopt;
+            }
+            text.text = NewContents(text.text, section, Trim(e.key), e.value);
+        }
+        return EncodeProfile(text);
+    };
+    ReplaceStatus status;
+    if (!ReplaceFile(file, change, &status, startFrom))
+        return fail(status.error, status.reason);
     return true;
 }
 
-void SetProfileWriteHookForTesting(ProfileWriteHook hook) { WriteHook() = std::move(hook); }
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file,
+                               std::string* error) {
+    const ProfileEntry entry{key, value};
+    ProfileWriteError failure;
+    if (WritePrivateProfileStrings(section, std::span(&entry, 1), file, &failure))
+        return true;
+    if (error)
+        *error = std::move(failure.reason);
+    return false;
+}
+
+void SetProfileWriteHookForTesting(ProfileWriteHook hook) { SetReplaceHookForTesting(std::move(hook)); }
 
 }  // namespace pendara

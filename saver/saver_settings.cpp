@@ -1,10 +1,13 @@
 #include "saver/saver_settings.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "curve/numbers.h"
 #include "saver/profile.h"
@@ -23,9 +26,37 @@ std::optional<std::string>& ExeFolderOverride() {
     return folder;
 }
 
-std::string& LastWriteError() {
-    static std::string reason;
-    return reason;
+struct WriteFailure {
+    std::string path;
+    std::string reason;
+};
+
+WriteFailure& LastWriteFailure() {
+    static WriteFailure failure;
+    return failure;
+}
+
+// Failures that a copy of the user's own gets round: the installed file or
+// its folder is the system's, or read-only.
+bool CannotWriteThere(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Makes the folders of `file` that are missing, private to the user as the
+// base-directory convention asks for folders it creates.
+bool MakeFolderOf(const std::filesystem::path& file, ProfileWriteError* error) {
+    std::filesystem::path made;
+    for (const auto& part : file.parent_path()) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            *error = {errno, std::strerror(errno)};
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t Failed(std::string path, ProfileWriteError error) {
+    LastWriteFailure() = {std::move(path), std::move(error.reason)};
+    return 0;
 }
 
 std::string WithSeparator(std::string folder) {
@@ -84,7 +115,35 @@ void SetExeFolderForTesting(std::optional<std::string> folder) {
     ExeFolderOverride() = std::move(folder);
 }
 
-std::string IniFilePath() { return ExeFolder() + std::string(kIniFileName); }
+std::string InstalledIniFilePath() { return ExeFolder() + std::string(kIniFileName); }
+
+std::string UserIniFilePath() {
+    std::string base;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') {
+        base = config;  // a relative one is to be ignored
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home && *home) {
+            base = std::string(home) + "/.config";
+        } else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir && *user->pw_dir) {
+            base = std::string(user->pw_dir) + "/.config";
+        } else {
+            return {};
+        }
+    }
+    return WithSeparator(base) + "pendara/" + std::string(kIniFileName);
+}
+
+std::string IniFilePath() {
+    const std::string user = UserIniFilePath();
+    struct stat st {};
+    // Any entry there, even one that cannot be read, is the file in use: a
+    // message about it then names it.
+    if (!user.empty() && ::lstat(user.c_str(), &st) == 0)
+        return user;
+    return InstalledIniFilePath();
+}
 
 std::string ReadIniValue(std::string_view section, std::string_view key) {
     std::string value = GetPrivateProfileString(section, key, "", kIniBufferSize, IniFilePath());
@@ -93,28 +152,29 @@ std::string ReadIniValue(std::string_view section, std::string_view key) {
     return value;
 }
 
-std::optional<std::string> IniReadProblem() {
-    const std::string path = IniFilePath();
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (ec) return ec.message();
-    if (std::filesystem::is_directory(status)) return std::strerror(EISDIR);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::strerror(errno);
-    std::fclose(file);
-    return std::nullopt;
-}
+std::optional<std::string> IniReadProblem() { return ProfileReadProblem(IniFilePath()); }
 
 std::int32_t WriteIniValue(std::string_view section, std::string_view key,
                            std::string_view value) {
-    std::string reason;
-    if (WritePrivateProfileString(section, key, value, IniFilePath(), &reason))
-        return 1;
-    LastWriteError() = std::move(reason);
-    return 0;
+    const ProfileEntry entry{key, value};
+    return WriteIniValues(section, std::span(&entry, 1));
 }
 
-std::string LastIniWriteError() { return LastWriteError(); }
+std::int32_t WriteIniValues(std::string_view section, std::span<const ProfileEntry> entries) {
+    const std::string path = IniFilePath();
+    ProfileWriteError error;
+    if (WritePrivateProfileStrings(section, entries, path, &error))
+        return 1;
+    const std::string user = UserIniFilePath();
+    if (path == user || user.empty() || !CannotWriteThere(error.code))
+        return Failed(path, std::move(error));
+    // The installed file stays as it is; the user's copy starts from its bytes.
+    if (!MakeFolderOf(user, &error) || !WritePrivateProfileStrings(section, entries, user, &error, path))
+        return Failed(user, std::move(error));
+    return 1;
+}
+
+std::string LastIniWritePath() { return LastWriteFailure().path; }
+std::string LastIniWriteError() { return LastWriteFailure().reason; }
 
 }  // namespace pendara

@@ -1,12 +1,15 @@
 #pragma once
 // The saver's one shared record, and the access to its settings file
-// Pendara.ini beside the executable.
+// Pendara.ini beside the executable, or the user's own copy of it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <variant>
+
+#include "saver/profile.h"
 
 namespace pendara {
 
@@ -42,8 +45,14 @@ std::string ExeFolder();
 // where missing); nullopt goes back to the real one.
 void SetExeFolderForTesting(std::optional<std::string> folder);
 
-// ExeFolder() followed by "Pendara.ini", formed anew at every call.
+// The settings file: the user's own copy (UserIniFilePath) where that
+// exists, otherwise InstalledIniFilePath; formed anew at every call.
 std::string IniFilePath();
+// ExeFolder() followed by "Pendara.ini".
+std::string InstalledIniFilePath();
+// ${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini; empty where the user
+// has no home folder.
+std::string UserIniFilePath();
 
 // The value of the key in that section of the settings file, at most 254
 // bytes and up to the first NUL byte; the empty text when the file, the
@@ -51,16 +60,25 @@ std::string IniFilePath();
 std::string ReadIniValue(std::string_view section, std::string_view key);
 
 // Why the settings file cannot be read, when it is there and cannot be (a
-// folder in its place, no permission); nothing when it can, or when there
-// is no file yet.
+// folder or a FIFO in its place, no permission, too large); nothing when it
+// can, or when there is no file yet.
 std::optional<std::string> IniReadProblem();
 
 // Stores the value; nonzero when it was stored, 0 when not.
 std::int32_t WriteIniValue(std::string_view section, std::string_view key,
                            std::string_view value);
 
-// Why the last write that failed did so ("Permission denied", ...), for a
-// message that names IniFilePath(); empty while no write has failed.
+// Stores the values in their order, as that many WriteIniValue calls would,
+// with the file replaced once; nonzero when all were stored, 0 when none was.
+// Where the installed file cannot be replaced (no permission for the file or
+// its folder, a read-only file system) and the user has no copy yet, the
+// user's copy is made from the installed file's bytes with the values
+// stored into it, and every later read and write goes to the copy.
+std::int32_t WriteIniValues(std::string_view section, std::span<const ProfileEntry> entries);
+
+// The file the last failed write went to, and why it failed ("Permission
+// denied", ...), for a message; empty while no write has failed.
+std::string LastIniWritePath();
 std::string LastIniWriteError();
 
 }  // namespace pendara

@@ -1,5 +1,5 @@
 // One main for every test binary: an offscreen QApplication when no display
-// was asked for, a private runtime folder, then GoogleTest.
+// was asked for, a private runtime and configuration folder, then GoogleTest.
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     }
+    // Per-user settings of a test go to a private folder, never the user's own.
+    setenv("XDG_CONFIG_HOME", (runtime.path() + "/config").toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));

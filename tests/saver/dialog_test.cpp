@@ -12,6 +12,7 @@
 #include "saver/form1.h"
 #include "saver/form2.h"
 #include "saver/profile.h"
+#include "saver/whole_text.h"
 #include "saver_fixture.h"
 
 namespace pendara::testing {
@@ -71,7 +72,7 @@ TEST_F(SettingsDialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
     };
     for (const Row& r : {Row{"0.005", 0}, Row{"0.01", 1}, Row{"0.05", 2}, Row{"0.1", 3}, Row{"0.5", 4},
                          Row{"0.050", -1}, Row{".5", -1}, Row{"5E-01", -1}, Row{"0.00499999988824129", -1},
-                         Row{"", 4} /* no value: the starting 0.5 */}) {
+                         Row{"", -1} /* no value: the step the start-up read */}) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nS=") + r.stored + "\r\n");
@@ -90,7 +91,7 @@ TEST_F(SettingsDialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
         std::int16_t speed;  // the start-up read 3
     };
     for (const Row& r : {Row{"0", 0, 0}, Row{"1", 1, 1}, Row{"2", 2, 2}, Row{"6", 3, 6}, Row{"3", 2, 3},
-                         Row{"02", 2, 3}, Row{"", 2, 2} /* no value: the starting 2 */}) {
+                         Row{"02", 2, 3}, Row{"", 2, 3} /* no value: the speed the start-up read */}) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nHs=") + r.stored + "\r\n");
@@ -327,28 +328,73 @@ TEST_F(SettingsDialogTest, FolderThatCannotBeWrittenAtAllSaysSoAndKeepsTheDialog
     EXPECT_NE(ReadIni().find("M=7"), std::string::npos);
 }
 
-TEST_F(SettingsDialogTest, KeysTheFileLacksShowTheStartingValues) {
-    for (const char* file : {"", "[Data]\r\nM=3\r\n"}) {
-        SCOPED_TRACE(file);
+// The boxes show what the file holds, nothing where it holds nothing: the
+// saver's starting values live only in what the start-up stored.
+TEST_F(SettingsDialogTest, EmptyOrMissingValuesLoadEmptyBoxes) {
+    struct Row {
+        const char* name;
+        const char* file;  // nullptr: no file
+        const char* m;
+    };
+    const Row rows[] = {
+        {"no_file", nullptr, ""},
+        {"empty_file", "", ""},
+        {"empty_values", "[Data]\r\nM=\r\nN=\r\nS=\r\nYs=\r\nXs=\r\nHs=\r\n", ""},
+        {"missing_keys", "[Data]\r\nM=3\r\n", "3"},
+        {"other_section_only", "[Other]\r\nM=3\r\nN=4\r\n", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         Restart();
         QFile::remove(QString::fromStdString(IniPath()));
-        if (*file) WriteIni(file);
+        if (r.file) WriteIni(r.file);
+        TheSettings().S = 0.5f;  // as the start-up stored its starting values
+        TheSettings().Hs = 2;
         Open();
-        EXPECT_EQ(dialog.Text1.Text(), *file ? "3" : "6");
-        EXPECT_EQ(dialog.Text2.Text(), "8");
-        EXPECT_EQ(dialog.Text3.Text(), "30");
-        EXPECT_EQ(dialog.Text4.Text(), "45");
-        EXPECT_EQ(dialog.Combo1.Text(), "最低");
-        EXPECT_TRUE(dialog.SPD(2).Value());
-        EXPECT_TRUE(messages.empty()) << "no file yet is no failure";
+        EXPECT_EQ(dialog.Text1.Text(), r.m);
+        EXPECT_EQ(dialog.Text2.Text(), "");
+        EXPECT_EQ(dialog.Text3.Text(), "");
+        EXPECT_EQ(dialog.Text4.Text(), "");
+        EXPECT_EQ(dialog.Combo1.ListIndex(), -1) << "an empty step selects nothing";
+        EXPECT_TRUE(dialog.SPD(2).Value()) << "普通 stays pressed from the window's creation";
+        EXPECT_EQ(TheSettings().S, 0.5f);
+        EXPECT_EQ(TheSettings().Hs, 2);
+        EXPECT_TRUE(messages.empty()) << "a missing file or key is no failure";
         dialog.Unload();
-        if (!*file) {
+        if (!r.file) {
             EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath()))) << "loading writes nothing";
         }
     }
 }
 
-TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndShowsTheStartingValues) {
+// OK on the empty boxes of a missing file: 1 for m and n, 0 for the speeds,
+// the step and colour speed the start-up stored; the start-up takes all six.
+TEST_F(SettingsDialogTest, OkOnEmptyBoxesWritesAFileTheStartUpReads) {
+    for (const char* file : {static_cast<const char*>(nullptr), "[Data]\r\nM=\r\nN=\r\n"}) {
+        SCOPED_TRACE(file ? file : "no file");
+        Restart();
+        QFile::remove(QString::fromStdString(IniPath()));
+        if (file) WriteIni(file);
+        TheSettings().S = 0.5f;
+        TheSettings().Hs = 2;
+        Open();
+        dialog.Command1.Press();
+        EXPECT_TRUE(tk::App::Ended());
+        EXPECT_EQ(dialog.Text1.Text(), "1");
+        EXPECT_EQ(dialog.Text2.Text(), "1");
+        EXPECT_EQ(ReadIni(), "[Data]\r\nM=1\r\nN=1\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=2\r\n");
+        // What the start-up converts, under its own section name.
+        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "M")), 1.0f);
+        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "N")), 1.0f);
+        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "S")), 0.5f);
+        EXPECT_EQ(WholeTextToInteger(ReadIniValue("DATA", "Xs")), 0);
+        EXPECT_EQ(WholeTextToInteger(ReadIniValue("DATA", "Hs")), 2);
+        EXPECT_EQ(WholeTextToDouble(ReadIniValue("DATA", "Ys")), 0.0);
+        dialog.Unload();
+    }
+}
+
+TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndLoadsEmptyBoxes) {
     // A folder where the file should be cannot be read, whoever runs the test.
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(IniPath())));
     Open();
@@ -356,7 +402,8 @@ TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndShowsTheStartingValues) {
     EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(std::strerror(EISDIR)), std::string::npos) << messages[0];
     EXPECT_TRUE(dialog.IsLoaded());
-    EXPECT_EQ(dialog.Text1.Text(), "6");
+    EXPECT_EQ(dialog.Text1.Text(), "");
+    EXPECT_EQ(dialog.Text4.Text(), "");
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(IniPath())));
 }
 

@@ -1,17 +1,27 @@
 // The profile-file reader and writer, on files in a private temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "file_bytes.h"
 #include "saver/profile.h"
+#include "saver/small_file.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -44,6 +54,16 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().filename() != "Pendara.ini")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // The temporary files of writes in the folder.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
                 names.push_back(entry.path().filename().string());
         }
         return names;
@@ -367,5 +387,351 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesTarget) {
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(ReadBytes(target), "[Data]\nM=2\n");
 }
+
+
+// ------------------------------------------------ several writes, one file
+
+namespace more {
+
+using pendara::ProfileEntry;
+
+constexpr ProfileEntry kSix[] = {{"M", "2.5"}, {"N", "3"}, {"S", "0.05"}, {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
+
+struct ComposeCase {
+    const char* name;
+    std::string before;  // "<none>": no file
+};
+
+std::string PrintComposeCase(const ::testing::TestParamInfo<ComposeCase>& info) { return info.param.name; }
+
+class ProfileCompose : public ProfileTest, public ::testing::WithParamInterface<ComposeCase> {};
+
+// The six values in one replacement give the bytes that six single writes
+// give, whatever the file held.
+TEST_P(ProfileCompose, SameBytesAsSingleWritesInOneReplacement) {
+    const ComposeCase& c = GetParam();
+    const fs::path single = folder / "single.ini";
+    if (c.before != "<none>") {
+        WriteBytes(file, c.before);
+        WriteBytes(single, c.before);
+    }
+    for (const ProfileEntry& e : kSix)
+        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", e.key, e.value, single));
+
+    int replacements = 0;
+    pendara::SetProfileWriteHookForTesting([&](const fs::path&) { return ++replacements, true; });
+    pendara::ProfileWriteError error;
+    ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", kSix, file, &error)) << error.reason;
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(single));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileCompose,
+    ::testing::Values(ComposeCase{"no_file", "<none>"}, ComposeCase{"empty", ""},
+                      ComposeCase{"all_keys_lf", "[Data]\nM=1\nN=1\nS=0.5\nYs=1\nXs=1\nHs=2\n"},
+                      ComposeCase{"some_keys_other_sections", "; c\r\n[Other]\r\nM=9\r\n[data]\r\nn = 4\r\n[Z]\r\n"},
+                      ComposeCase{"open_last_line", "[Data]\nHs=1"},
+                      ComposeCase{"utf8_mark", "\xEF\xBB\xBF[Data]\r\nM=1\r\n"},
+                      ComposeCase{"utf16_mark", std::string("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0", 18)}),
+    PrintComposeCase);
+
+TEST_F(ProfileTest, RefusedEntryStopsTheWholeWrite) {
+    const std::string before = "[Data]\nM=1\n";
+    WriteBytes(file, before);
+    const ProfileEntry entries[] = {{"M", "2"}, {"N", "3\n[X]"}};
+    pendara::ProfileWriteError error;
+    EXPECT_FALSE(pendara::WritePrivateProfileStrings("Data", entries, file, &error));
+    EXPECT_EQ(error.code, EINVAL);
+    EXPECT_EQ(ReadBytes(file), before) << "not even the first value is stored";
+}
+
+// ------------------------------------------------ byte-order marks
+
+// UTF-16 bytes of ASCII text with its mark.
+std::string Utf16(std::string_view ascii, bool little, std::string_view extraUnits = {}) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out += extraUnits;
+}
+
+struct MarkCase {
+    const char* name;
+    std::string before;
+    std::string read;   // the value of Data/M before the write
+    std::string after;  // the bytes after writing M=2.5
+};
+
+std::string PrintMarkCase(const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; }
+
+class ProfileMark : public ProfileTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(ProfileMark, ReadAndWrittenInTheFilesEncoding) {
+    const MarkCase& c = GetParam();
+    WriteBytes(file, c.before);
+    EXPECT_EQ(Read("Data", "M"), c.read);
+    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2.5", file));
+    EXPECT_EQ(ReadBytes(file), c.after);
+    EXPECT_EQ(Read("Data", "M"), "2.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileMark,
+    ::testing::Values(
+        MarkCase{"utf8_mark_skipped_and_kept", "\xEF\xBB\xBF[Data]\r\nM=1\r\n", "1",
+                 "\xEF\xBB\xBF[Data]\r\nM=2.5\r\n"},
+        MarkCase{"utf8_mark_no_second_section", "\xEF\xBB\xBF[Data]\r\nN=1\r\n", "<default>",
+                 "\xEF\xBB\xBF[Data]\r\nN=1\r\nM=2.5\r\n"},
+        MarkCase{"utf16_little_endian", Utf16("[Data]\r\nM=1\r\n", true), "1", Utf16("[Data]\r\nM=2.5\r\n", true)},
+        MarkCase{"utf16_big_endian", Utf16("[Data]\r\nM=1\r\n", false), "1", Utf16("[Data]\r\nM=2.5\r\n", false)},
+        MarkCase{"utf16_new_section", Utf16("[Other]\r\nX=1\r\n", true), "<default>",
+                 Utf16("[Other]\r\nX=1\r\n[Data]\r\nM=2.5\r\n", true)},
+        // An unpaired surrogate and an odd last byte stay as they were.
+        MarkCase{"utf16_odd_bytes_kept", Utf16("[Data]\r\nM=1\r\n;", true, std::string("\x00\xD8\x41", 3)), "1",
+                 Utf16("[Data]\r\nM=2.5\r\n;", true, std::string("\x00\xD8\x41", 3))},
+        MarkCase{"utf16_japanese_value", Utf16("[Data]\r\nM=", true, std::string("\x2D\x8A\x9A\x5B\r\0\n\0", 8)),
+                 "\xE8\xA8\xAD\xE5\xAE\x9A", Utf16("[Data]\r\nM=2.5\r\n", true)}),
+    PrintMarkCase);
+
+TEST_F(ProfileTest, Utf16FileTakesOnlyUtf8Text) {
+    const std::string before = Utf16("[Data]\r\nM=1\r\n", true);
+    WriteBytes(file, before);
+    std::string error;
+    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "\xff", file, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+// ------------------------------------------------ special files
+
+// Runs `f` with a time limit: a call that blocks ends the test program with
+// SIGALRM instead of hanging it.
+template <class F>
+void Bounded(F f) {
+    ::alarm(10);
+    f();
+    ::alarm(0);
+}
+
+struct SpecialCase {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& folder)> make;
+    const char* reason;  // part of the reason given
+};
+
+std::string PrintSpecialCase(const ::testing::TestParamInfo<SpecialCase>& info) { return info.param.name; }
+
+class ProfileSpecial : public ProfileTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(ProfileSpecial, NeitherReadNorWrittenAndNoWait) {
+    const SpecialCase& c = GetParam();
+    c.make(file, folder);
+    Bounded([&] {
+        EXPECT_EQ(Read("Data", "M"), "<default>");
+        const auto problem = pendara::ProfileReadProblem(file);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+        pendara::ProfileWriteError error;
+        const ProfileEntry entry{"M", "2"};
+        EXPECT_FALSE(pendara::WritePrivateProfileStrings("Data", std::span(&entry, 1), file, &error));
+        EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.reason;
+    });
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileSpecial,
+    ::testing::Values(
+        SpecialCase{"fifo", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                    "FIFO"},
+        SpecialCase{"link_to_fifo",
+                    [](const fs::path& f, const fs::path& d) {
+                        ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+                        fs::create_symlink("fifo", f);
+                    },
+                    "FIFO"},
+        SpecialCase{"link_to_dev_zero", [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); },
+                    "character device"},
+        SpecialCase{"link_to_dev_urandom",
+                    [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/urandom", f); },
+                    "character device"},
+        SpecialCase{"folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }, "Is a directory"},
+        SpecialCase{"too_large",
+                    [](const fs::path& f, const fs::path&) {
+                        WriteBytes(f, "[Data]\nM=1\n");
+                        fs::resize_file(f, pendara::kMaxSettingsFileSize + 1);
+                    },
+                    "8388609 bytes"}),
+    PrintSpecialCase);
+
+TEST_F(ProfileTest, LargestFileReadAndWritten) {
+    std::string contents = "[Data]\nM=1\n;";
+    contents += std::string(pendara::kMaxSettingsFileSize - contents.size() - 1, 'x') + "\n";
+    WriteBytes(file, contents);
+    EXPECT_EQ(Read("Data", "M"), "1");
+    EXPECT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    EXPECT_EQ(Read("Data", "M"), "2");
+}
+
+// ------------------------------------------------ links, owner, mode
+
+TEST_F(ProfileTest, DanglingLinksAreWrittenThroughAndStayLinks) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link name, where it points
+        std::string target;                                      // relative to the folder
+    };
+    const Row rows[] = {
+        {"relative_same_folder", {{"Pendara.ini", "real.ini"}}, "real.ini"},
+        {"into_a_subfolder", {{"Pendara.ini", "sub/real.ini"}}, "sub/real.ini"},
+        {"chain_of_two", {{"Pendara.ini", "hop"}, {"hop", "sub/../real.ini"}}, "real.ini"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        fs::create_directory(folder / "sub");
+        for (const auto& [name, to] : r.links) fs::create_symlink(to, folder / name);
+        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(ReadBytes(folder / r.target), "[Data]\r\nM=2\r\n");
+        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "N", "3", file));
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(ReadBytes(folder / r.target), "[Data]\r\nM=2\r\nN=3\r\n");
+    }
+}
+
+TEST_F(ProfileTest, LinkLoopIsRefused) {
+    fs::create_symlink("b", folder / "a");
+    fs::create_symlink("a", folder / "b");
+    fs::create_symlink("a", file);
+    std::string error;
+    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+    EXPECT_EQ(error, std::strerror(ELOOP));
+}
+
+TEST_F(ProfileTest, HardLinksKeepSharingTheFile) {
+    WriteBytes(file, "[Data]\r\nM=1\r\n");
+    const fs::path other = folder / "other-name.ini";
+    fs::create_hard_link(file, other);
+    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "22", file));
+    const pendara::ProfileEntry longer[] = {{"N", "3"}, {"Ys", "4"}};
+    ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", longer, other));
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_TRUE(fs::equivalent(file, other));
+    EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=22\r\nN=3\r\nYs=4\r\n");
+    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "Ys", "", other));
+    EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=22\r\nN=3\r\nYs=\r\n") << "a shorter file loses its old end";
+}
+
+// Root presses OK on a file of another user: the file stays that user's,
+// with its mode, and its owner can still read it.
+TEST_F(ProfileTest, ReplacedFileKeepsOwnerGroupAndMode) {
+    struct Row {
+        mode_t mode;
+        bool otherOwner;
+    };
+    const bool root = RunningAsRoot();
+    for (const Row& r : {Row{0600, true}, Row{0644, true}, Row{0640, false}, Row{0604, false}}) {
+        if (r.otherOwner && !root) continue;  // only root can give a file away (CI runs as root)
+        SCOPED_TRACE(r.mode);
+        WriteBytes(file, "[Data]\nM=1\n");
+        const uid_t uid = r.otherOwner ? 65534 : ::geteuid();
+        const gid_t gid = r.otherOwner ? 65534 : ::getegid();
+        ASSERT_EQ(::chown(file.c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
+        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        EXPECT_EQ(st.st_mode & 07777, r.mode);
+        EXPECT_EQ(ReadBytes(file), "[Data]\nM=2\n");
+    }
+}
+
+// ------------------------------------------------ temporary files
+
+TEST_F(ProfileTest, WriteRemovesStaleTemporaryFilesOfItsOwnOnly) {
+    WriteBytes(file, "[Data]\nM=1\n");
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = ".Pendara.ini.tmp-" + std::to_string(gone) + "-1-42";
+    const std::string alive = ".Pendara.ini.tmp-" + std::to_string(::getppid()) + "-1-42";
+    const std::string otherFile = ".Other.ini.tmp-" + std::to_string(gone) + "-1-42";
+    const std::string notOurs = ".Pendara.ini.tmp-notapid";
+    for (const std::string& name : {dead, alive, otherFile, notOurs}) {
+        WriteBytes(folder / name, "old");
+        fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    std::vector<std::string> left = Leftovers();
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{alive, otherFile, notOurs};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
+// A terminating signal while the temporary file exists: the program ends by
+// that signal, the temporary file is gone, the old file is whole.
+TEST_F(ProfileTest, TerminatingSignalDuringTheWriteRemovesTheTemporaryFile) {
+    const std::string before = "[Data]\nM=1\n";
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        WriteBytes(file, before);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            pendara::SetProfileWriteHookForTesting([signal](const fs::path&) {
+                ::raise(signal);
+                return true;
+            });
+            pendara::WritePrivateProfileString("Data", "M", "2", file);
+            ::_exit(0);  // not reached while the signal ends the program
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    // Outside a write the signals keep their default action.
+    struct sigaction action {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+// Writers in several processes at once each store their own key many
+// times: none loses another's.
+TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
+    constexpr int kWriters = 6, kRounds = 25;
+    WriteBytes(file, "[Data]\r\n");
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            bool ok = true;
+            for (int round = 1; round <= kRounds; ++round)
+                ok = pendara::WritePrivateProfileString("Data", "K" + std::to_string(w), std::to_string(round), file) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(Read("Data", "K" + std::to_string(w)), std::to_string(kRounds)) << w;
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace more
 
 }  // namespace

@@ -1,0 +1,414 @@
+#include "saver/file_replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "saver/small_file.h"
+
+namespace pendara {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~UniqueFd() { Reset(); }
+    int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// ------------------------------------------------------------------ signals
+// While a temporary file exists, a terminating signal removes it before the
+// program ends. The handler touches only these, formed before it can run.
+
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+char armedPath[4096];
+volatile std::sig_atomic_t armed = 0;
+
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+    if (armed)
+        ::unlink(armedPath);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);  // delivered, with the default action, when the handler returns
+}
+
+// Installs the handler for the signals whose action is the default one (a
+// program that handles them itself keeps doing so) and restores them after.
+class SignalGuard {
+public:
+    SignalGuard() {
+        for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporaryAndEnd;
+            sigemptyset(&action.sa_mask);
+            for (int s : kTerminatingSignals)
+                sigaddset(&action.sa_mask, s);
+            struct sigaction old {};
+            if (::sigaction(kTerminatingSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
+                !(old.sa_flags & SA_SIGINFO))
+                installed_[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+    ~SignalGuard() {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i)
+            if (installed_[i])
+                ::sigaction(kTerminatingSignals[i], &fallback, nullptr);
+    }
+
+    // `path` is what the handler removes from now on (nothing when it is
+    // too long to be kept).
+    static void Arm(const std::string& path) {
+        armed = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (path.size() >= sizeof armedPath)
+            return;
+        std::memcpy(armedPath, path.c_str(), path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        armed = 1;
+    }
+    static void Disarm() { armed = 0; }
+
+private:
+    bool installed_[std::size(kTerminatingSignals)] = {};
+};
+
+// ------------------------------------------------------------ temporary files
+
+std::string TemporaryPrefix(const std::string& name) { return "." + name + std::string(kTemporaryInfix); }
+
+// Removes the temporary files of this name whose writer has gone (the pid in
+// the name names no process) and that were made before `before`.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& name, const timespec& before) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = TemporaryPrefix(name);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (!entryName.starts_with(prefix))
+            continue;
+        std::string_view rest = entryName.substr(prefix.size());
+        pid_t pid = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9')
+            pid = pid * 10 + (rest[digits++] - '0');
+        if (digits == 0 || digits == rest.size() || rest[digits] != '-' || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;  // its writer may still be at work (EPERM: alive, another user's)
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool older = st.st_mtim.tv_sec < before.tv_sec ||
+                           (st.st_mtim.tv_sec == before.tv_sec && st.st_mtim.tv_nsec < before.tv_nsec);
+        if (older)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Removed again unless the rename has taken it.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        fd_.Reset();
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+        SignalGuard::Disarm();
+    }
+
+    bool Create(const fs::path& folder, const std::string& name) {
+        static std::mt19937_64 random{std::random_device{}()};
+        static unsigned counter = 0;
+        constexpr int kAttempts = 100;
+        for (int i = 0; i < kAttempts; ++i) {
+            const fs::path candidate = folder / (TemporaryPrefix(name) + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(++counter) + "-" +
+                                                 std::to_string(random() % 1000000));
+            // Armed first: a signal right after the open must find the name.
+            SignalGuard::Arm(candidate.string());
+            fd_.Reset(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+            if (fd_.get() >= 0) {
+                path_ = candidate;
+                return true;
+            }
+            const int err = errno;
+            SignalGuard::Disarm();
+            errno = err;
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    int fd() const { return fd_.get(); }
+    const fs::path& path() const { return path_; }
+    bool Close() { return ::close(fd_.Release()) == 0; }
+    // After the rename: the name is the file's now. A signal that still
+    // finds it armed removes a name that no longer exists.
+    void Release() {
+        path_.clear();
+        SignalGuard::Disarm();
+    }
+
+private:
+    UniqueFd fd_;
+    fs::path path_;
+};
+
+ReplaceHook& Hook() {
+    static ReplaceHook hook;
+    return hook;
+}
+
+// ---------------------------------------------------------------- the steps
+
+fs::path FolderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
+
+// The file that `path` names once every symbolic link on its end is
+// followed; it may not exist. nullopt with errno set on a loop.
+std::optional<fs::path> FollowLinks(fs::path p) {
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;  // whatever fails here fails again, with its reason, where it is opened
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) {
+            errno = ec.value();
+            return std::nullopt;
+        }
+        p = to.is_absolute() ? to : FolderOf(p) / to;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view data, off_t offset = -1) {
+    while (!data.empty()) {
+        const ssize_t n = offset < 0 ? ::write(fd, data.data(), data.size())
+                                     : ::pwrite(fd, data.data(), data.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+        if (offset >= 0)
+            offset += n;
+    }
+    return true;
+}
+
+void LockExclusive(int fd) {
+    // Where the file system has no locks (ENOLCK), the write goes on unlocked.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void SyncFolder(const fs::path& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());  // the rename is done either way; this only makes it durable sooner
+}
+
+// The file under the lock: its bytes (nullopt: no file) and what it was.
+struct Locked {
+    UniqueFd lock;  // the file itself, or its folder while there is no file
+    std::optional<std::string> bytes;
+    struct stat info {};
+    int error = 0;
+    std::string reason;
+};
+
+Locked Fail(int error, std::string reason = {}) {
+    Locked l;
+    l.error = error;
+    l.reason = reason.empty() ? std::strerror(error) : std::move(reason);
+    return l;
+}
+
+Locked LockAndRead(const fs::path& target) {
+    constexpr int kAttempts = 100;  // each one lost only to a writer that replaced the file meanwhile
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) {
+            if (const auto reason = NotRegularReason(st.st_mode))
+                return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, *reason);
+            Locked l;
+            l.lock.Reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+            if (l.lock.get() < 0) {
+                if (errno == ENOENT || errno == ELOOP)
+                    continue;
+                return Fail(errno);
+            }
+            LockExclusive(l.lock.get());
+            struct stat now {};
+            struct stat held {};
+            if (::lstat(target.c_str(), &now) != 0 || ::fstat(l.lock.get(), &held) != 0 ||
+                now.st_ino != held.st_ino || now.st_dev != held.st_dev)
+                continue;  // replaced while we waited: lock the new one
+            SmallFileRead read = ReadSmallFile(l.lock.get());
+            if (!read.bytes)
+                return Fail(read.error, read.reason);
+            l.bytes = std::move(read.bytes);
+            l.info = read.info;
+            return l;
+        }
+        if (errno != ENOENT)
+            return Fail(errno);
+        // No file yet: its folder is the lock, so that two first writes take turns.
+        Locked l;
+        l.lock.Reset(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (l.lock.get() < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return Fail(errno);
+            // A folder we may write but not read: no lock to take.
+        } else {
+            LockExclusive(l.lock.get());
+        }
+        if (::lstat(target.c_str(), &st) == 0)
+            continue;  // made meanwhile: lock the file instead
+        if (errno != ENOENT)
+            return Fail(errno);
+        return l;
+    }
+    return Fail(EAGAIN);
+}
+
+bool WriteInPlace(const fs::path& target, const struct stat& info, std::string_view contents, int* error) {
+    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat now {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &now) != 0) {
+        *error = errno;
+        return false;
+    }
+    if (now.st_ino != info.st_ino || now.st_dev != info.st_dev) {
+        *error = EAGAIN;
+        return false;
+    }
+    if (!WriteAll(fd.get(), contents, 0) || ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0 ||
+        ::fsync(fd.get()) != 0) {
+        *error = errno;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const fs::path& path, const FileChange& change, ReplaceStatus* status, const fs::path& startFrom) {
+    ReplaceStatus ignored;
+    if (!status)
+        status = &ignored;
+    const auto fail = [status](int error, std::string reason = {}) {
+        status->error = error;
+        status->reason = reason.empty() ? std::strerror(error) : std::move(reason);
+        return false;
+    };
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+
+    const std::optional<fs::path> found = FollowLinks(path);
+    if (!found)
+        return fail(errno);
+    const fs::path& target = *found;
+
+    Locked locked = LockAndRead(target);
+    if (locked.error)
+        return fail(locked.error, locked.reason);
+    const bool existed = locked.bytes.has_value();
+    if (existed && ::access(target.c_str(), W_OK) != 0)
+        // A write-protected file stays as it is, although its folder would
+        // let a rename replace it.
+        return fail(errno);
+
+    std::optional<std::string> current = locked.bytes;
+    if (!existed && !startFrom.empty()) {
+        SmallFileRead seed = ReadSmallFile(startFrom);
+        if (seed.bytes)
+            current = std::move(seed.bytes);
+    }
+    std::string refusal;
+    const std::optional<std::string> contents = change(current, &refusal);
+    if (!contents)
+        return fail(EINVAL, refusal);
+
+    if (existed && locked.info.st_nlink > 1) {
+        int error = 0;
+        return WriteInPlace(target, locked.info, *contents, &error) || fail(error);
+    }
+
+    const fs::path folder = FolderOf(target);
+    const std::string name = target.filename().string();
+    RemoveStaleTemporaries(folder, name, start);
+
+    SignalGuard signals;
+    TemporaryFile temp;
+    if (!temp.Create(folder, name))
+        return fail(errno);
+    if (existed) {
+        // Owner first: a change of owner clears the set-id bits that the mode restores.
+        if (::fchown(temp.fd(), locked.info.st_uid, locked.info.st_gid) != 0)
+            (void)::fchown(temp.fd(), static_cast<uid_t>(-1), locked.info.st_gid);
+        if (::fchmod(temp.fd(), locked.info.st_mode & 07777) != 0)
+            return fail(errno);
+    }
+    if (!WriteAll(temp.fd(), *contents) || ::fsync(temp.fd()) != 0)
+        return fail(errno);
+    if (!temp.Close())
+        return fail(errno);
+    errno = 0;
+    if (const ReplaceHook& hook = Hook(); hook && !hook(temp.path()))
+        return fail(errno ? errno : EINTR, errno ? "" : "Interrupted before the file was replaced");
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        return fail(errno);
+    temp.Release();
+    SyncFolder(folder);
+    return true;
+}
+
+void SetReplaceHookForTesting(ReplaceHook hook) { Hook() = std::move(hook); }
+
+}  // namespace pendara
