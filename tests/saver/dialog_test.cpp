@@ -5,7 +5,10 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "curve/lissajous.h"
 #include "curve/twips.h"
@@ -13,6 +16,7 @@
 #include "saver/form2.h"
 #include "saver/profile.h"
 #include "saver/whole_text.h"
+#include "file_bytes.h"
 #include "saver_fixture.h"
 
 namespace pendara::testing {
@@ -405,6 +409,97 @@ TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndLoadsEmptyBoxes) {
     EXPECT_EQ(dialog.Text1.Text(), "");
     EXPECT_EQ(dialog.Text4.Text(), "");
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(IniPath())));
+}
+
+// UTF-16 bytes, little-endian with the mark, of ASCII text.
+std::string Utf16(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Whatever sits where Pendara.ini should be, the dialog opens at once and
+// OK either writes the file properly or says why it cannot.
+TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
+    namespace fs = std::filesystem;
+    const fs::path dir = folder.path().toStdString();
+    const fs::path ini = IniPath();
+    const std::string written = "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* message;  // part of the load's message; nullptr: none
+        const char* m;        // the m box after the load
+        std::function<void()> checkAfterOk;  // nullptr: OK refused with a message
+    };
+    const Row rows[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "FIFO", "", nullptr},
+        {"link_to_dev_zero", [&] { fs::create_symlink("/dev/zero", ini); }, "character device", "", nullptr},
+        {"too_large",
+         [&] {
+             WriteIni(kStoredFile);
+             fs::resize_file(ini, 50u << 20);
+         },
+         "52428800 bytes", "", nullptr},
+        {"dangling_link", [&] { fs::create_symlink("real.ini", ini); }, nullptr, "",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(ini));
+             EXPECT_EQ(ReadBytes(dir / "real.ini"), "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=2\r\n");
+         }},
+        {"hard_link",
+         [&] {
+             WriteIni(kStoredFile);
+             fs::create_hard_link(ini, dir / "other.ini");
+         },
+         nullptr, "2",
+         [&] {
+             EXPECT_TRUE(fs::equivalent(ini, dir / "other.ini"));
+             EXPECT_EQ(ReadBytes(dir / "other.ini"), written);
+         }},
+        {"utf8_mark", [&] { WriteIni("\xEF\xBB\xBF" + std::string(kStoredFile)); }, nullptr, "2",
+         [&] { EXPECT_EQ(ReadIni(), "\xEF\xBB\xBF" + written) << "the mark kept, no second section"; }},
+        {"utf16", [&] { WriteIni(Utf16(kStoredFile)); }, nullptr, "2",
+         [&] { EXPECT_EQ(ReadIni(), Utf16(written)); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tk::App::Dispatch([this] {
+            if (dialog.IsLoaded()) dialog.Unload();
+        });
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        Restart();
+        TheSettings().S = 0.5f;
+        TheSettings().Hs = 2;
+        r.make();
+        ::alarm(10);  // a load or an OK that waits ends the test program
+        Open();
+        if (r.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(r.message), std::string::npos) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
+        EXPECT_EQ(dialog.Text1.Text(), r.m);
+        messages.clear();
+        dialog.Text1.Type("2");
+        dialog.Text2.Type("3");
+        dialog.Command1.Press();
+        ::alarm(0);
+        if (r.checkAfterOk) {
+            EXPECT_TRUE(tk::App::Ended());
+            r.checkAfterOk();
+        } else {
+            EXPECT_FALSE(tk::App::Ended());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(r.message), std::string::npos) << messages[0];
+            EXPECT_TRUE(dialog.IsLoaded()) << "the dialog stays open with the values typed";
+            EXPECT_EQ(dialog.Text1.Text(), "2");
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {

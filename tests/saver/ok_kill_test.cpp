@@ -74,7 +74,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         const std::string f = folder.string();
-        std::vector<const char*> args{PENDARA_OK_HELPER, f.c_str(), v.m, v.n, v.ys, v.xs, v.precision, v.speed};
+        std::vector<const char*> args{PENDARA_OK_HELPER, f.c_str(), "ok", v.m, v.n, v.ys, v.xs, v.precision, v.speed};
         if (wait) args.push_back("--wait");
         args.push_back(nullptr);
         const int err = posix_spawn(&pid_, PENDARA_OK_HELPER, &actions, nullptr, const_cast<char**>(args.data()), environ);

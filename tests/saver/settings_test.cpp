@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "curve/number_error.h"
@@ -353,11 +357,190 @@ TEST_F(IniFile, FailedWriteGivesZeroAndReason) {
     EXPECT_EQ(pendara::IniFilePath(), (folder / "plain" / "Pendara.ini").string());
 
     if (::geteuid() != 0) {
+        // Neither the folder nor the user's configuration folder takes the file.
         pendara::SetExeFolderForTesting(folder.string());
+        const fs::path config = MakeTemporaryFolder();
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        const std::string savedConfig = saved ? saved : "";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(pendara::WriteIniValue("Data", "M", "2"), 0);
         EXPECT_EQ(pendara::LastIniWriteError(), "Permission denied");
+        EXPECT_EQ(pendara::LastIniWritePath(), (config / "pendara" / "Pendara.ini").string());
         fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(config, fs::perms::owner_all);
+        fs::remove_all(config);
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------ the user's own copy
+
+// An installed Pendara.ini in `folder` and the user's configuration folder
+// beside it, instead of the user's real one.
+class UserCopy : public IniFile {
+protected:
+    void SetUp() override {
+        IniFile::SetUp();
+        const char* before = std::getenv("XDG_CONFIG_HOME");
+        savedConfig = before ? std::optional<std::string>(before) : std::nullopt;
+        config = folder.parent_path() / (folder.filename().string() + "-config");
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        user = config / "pendara" / "Pendara.ini";
+    }
+    void TearDown() override {
+        if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(config, ec);
+        IniFile::TearDown();
+    }
+    std::int32_t WriteSix() {
+        return pendara::WriteIniValues("Data", kSix);
+    }
+
+    static constexpr pendara::ProfileEntry kSix[] = {{"M", "2.5"}, {"N", "3"},   {"S", "0.05"},
+                                                     {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
+    std::optional<std::string> savedConfig;
+    fs::path config;
+    fs::path user;
+};
+
+constexpr const char* kInstalled = "; installed settings\r\n[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\n[Other]\r\nK=1\r\n";
+
+TEST_F(UserCopy, PathFollowsTheBaseDirectoryConvention) {
+    EXPECT_EQ(pendara::UserIniFilePath(), user.string());
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // to be ignored
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(pendara::UserIniFilePath(), std::string(home) + "/.config/pendara/Pendara.ini");
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("HOME", folder.c_str(), 1);
+    EXPECT_EQ(pendara::UserIniFilePath(), (folder / ".config/pendara/Pendara.ini").string());
+    if (savedHome.empty()) ::unsetenv("HOME");
+    else ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(UserCopy, WritableInstallIsWrittenInPlace) {
+    WriteBytes(file, kInstalled);
+    EXPECT_EQ(pendara::IniFilePath(), file.string());
+    ASSERT_NE(WriteSix(), 0);
+    EXPECT_NE(ReadBytes(file), kInstalled);
+    EXPECT_EQ(pendara::ReadIniValue("DATA", "M"), "2.5");
+    EXPECT_FALSE(fs::exists(config)) << "no copy where the installed file can be written";
+}
+
+TEST_F(UserCopy, ExistingCopyIsTheFileReadAndWritten) {
+    WriteBytes(file, kInstalled);
+    fs::create_directories(user.parent_path());
+    WriteBytes(user, "[Data]\nM=5\n");
+    EXPECT_EQ(pendara::IniFilePath(), user.string());
+    EXPECT_EQ(pendara::ReadIniValue("DATA", "M"), "5");
+    EXPECT_EQ(pendara::ReadIniValue("DATA", "N"), "") << "nothing comes from the installed file any more";
+    ASSERT_NE(pendara::WriteIniValue("Data", "N", "4"), 0);
+    EXPECT_EQ(ReadBytes(user), "[Data]\nM=5\nN=4\n");
+    EXPECT_EQ(ReadBytes(file), kInstalled);
+}
+
+// Permission bits stop only a user who is not root; as root these cases run
+// again as an ordinary user (saver_settings_as_user_test).
+TEST_F(UserCopy, ProtectedInstallGetsTheUsersCopy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root: run as an ordinary user";
+    struct Row {
+        const char* name;
+        bool installed;
+        fs::perms file, folder;
+    };
+    const auto rx = fs::perms::owner_read | fs::perms::owner_exec;
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+    const Row rows[] = {
+        {"read_only_file", true, fs::perms::owner_read, fs::perms::owner_all},
+        {"read_only_folder", true, fs::perms::owner_read, rx},
+        {"writable_file_in_read_only_folder", true, rw, rx},
+        {"no_installed_file", false, rw, rx},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(config);
+        fs::remove(file);
+        if (r.installed) {
+            WriteBytes(file, kInstalled);
+            fs::permissions(file, r.file);
+        }
+        fs::permissions(folder, r.folder);
+        // What six writes into a copy of the installed file make of it.
+        const fs::path expected = folder.parent_path() / (folder.filename().string() + "-expected.ini");
+        if (r.installed) WriteBytes(expected, kInstalled);
+        else fs::remove(expected);
+        ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", kSix, expected));
+
+        ASSERT_NE(WriteSix(), 0) << pendara::LastIniWriteError();
+        if (r.installed) {
+            EXPECT_EQ(ReadBytes(file), kInstalled) << "the installed file stays as it was";
+        }
+        EXPECT_EQ(ReadBytes(user), ReadBytes(expected)) << "its comments and other sections kept";
+        EXPECT_EQ(pendara::IniFilePath(), user.string());
+        EXPECT_EQ(pendara::ReadIniValue("DATA", "Hs"), "6");
+        ASSERT_NE(pendara::WriteIniValue("Data", "Hs", "1"), 0) << "later writes go to the copy";
+        EXPECT_EQ(pendara::ReadIniValue("DATA", "Hs"), "1");
+        fs::remove(expected);
+    }
+}
+
+TEST_F(UserCopy, CopyThatCannotBeMadeIsReportedWithItsPath) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root: run as an ordinary user";
+    WriteBytes(file, kInstalled);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // A configuration folder that is a file: no copy can be made in it.
+    const fs::path blocked = folder.parent_path() / (folder.filename().string() + "-blocked");
+    WriteBytes(blocked, "x");
+    ::setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+    EXPECT_EQ(WriteSix(), 0);
+    EXPECT_EQ(pendara::LastIniWritePath(), (blocked / "pendara" / "Pendara.ini").string());
+    EXPECT_EQ(pendara::LastIniWriteError(), std::strerror(ENOTDIR));
+    EXPECT_EQ(ReadBytes(file), kInstalled);
+    fs::remove(blocked);
+}
+
+TEST_F(UserCopy, SpecialFilesGiveEmptyTextsAndSayWhy) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+        {"dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "character device"},
+        {"too_large",
+         [](const fs::path& p) {
+             WriteBytes(p, "[Data]\nM=1\n");
+             fs::resize_file(p, 50u << 20);
+         },
+         "52428800 bytes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(config);
+        fs::create_directories(user.parent_path());
+        r.make(user);
+        ::alarm(10);  // a read that waits ends the test program
+        EXPECT_EQ(pendara::IniFilePath(), user.string()) << "the copy is the file in use, even one that cannot be read";
+        for (const char* key : {"S", "N", "M", "Ys", "Xs", "Hs"}) EXPECT_EQ(pendara::ReadIniValue("DATA", key), "");
+        const auto problem = pendara::IniReadProblem();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find(r.reason), std::string::npos) << *problem;
+        EXPECT_EQ(WriteSix(), 0);
+        EXPECT_EQ(pendara::LastIniWritePath(), user.string());
+        ::alarm(0);
     }
 }
 
