@@ -4,7 +4,7 @@
 # the screen and ends on a key, a mouse button over the moving square or a
 # sideways move of the mouse.
 #
-#   xvfb_test.sh PENDARA_SCR PENDARA_INI
+#   xvfb_test.sh PENDARA_SCR PENDARA_INI DESTROY_WINDOW
 #
 # Runs only where the tests have a display (PENDARA_TEST_DISPLAY set); it
 # then starts an Xvfb of its own, so that no other test's windows or mouse
@@ -16,12 +16,13 @@ if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
   echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
   exit 77
 fi
-if [ $# -ne 2 ]; then
-  echo "usage: xvfb_test.sh PENDARA_SCR PENDARA_INI" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: xvfb_test.sh PENDARA_SCR PENDARA_INI DESTROY_WINDOW" >&2
   exit 2
 fi
 exe=$1
 ini=$2
+destroy_window=$3
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -98,6 +99,31 @@ if wait_for 100 has_window "設定画面"; then
   expected=$(printf '[Data]\r\nM=2.5\r\nN=4\r\nS=0.5\r\nYs=30\r\nXs=8.5\r\nHs=2\r\n')
   if [ "$(cat Pendara.ini)" = "$expected" ]; then pass "OK wrote the six values"; else
     fail "OK wrote: $(od -c Pendara.ini | head -n 5)"
+  fi
+else
+  fail "/C opened no window named 設定画面"
+  stop
+fi
+
+# --- /C: a preview that another program destroys counts as closed; the
+# dialog takes input again and its OK ends the program.
+start /C
+if wait_for 100 has_window "設定画面"; then
+  dialog=$(window_of "設定画面")
+  # "プレビュー": 3420, 3840 twips, 1095 x 375.
+  xdotool mousemove --window "$dialog" 264 268 click 1
+  if wait_for 100 has_window Form1; then
+    "$destroy_window" "$(window_of Form1)" || fail "could not destroy the preview's window"
+    wait_for 50 bash -c "! xdotool search --name '^Form1\$'" || fail "the preview's window is still there"
+    running && pass "the program outlives its destroyed preview" || fail "a destroyed preview ended the program"
+    xdotool mousemove --window "$dialog" 44 268 click 1
+    if wait_for 100 ended; then pass "the dialog's OK works after the destroyed preview"; finish; else
+      fail "the dialog takes no input after its preview was destroyed"
+      stop
+    fi
+  else
+    fail "プレビュー showed no preview"
+    stop
   fi
 else
   fail "/C opened no window named 設定画面"
