@@ -6,7 +6,9 @@
 // The costs are measured offscreen (unless QT_QPA_PLATFORM says otherwise),
 // so that they are the program's own work. The rate is measured offscreen
 // and, with DISPLAY set, on that X server (an Xvfb, say) in a child process
-// of its own.
+// of its own. Last, Pendara' itself with its board running on an Xvfb of its
+// own, its CPU and the X server's as a ratio to those of the floor client
+// (board_floor) doing the least the same tick needs.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "figure/program.h"
 
 #include "paint_meter.h"
+#include "x_session.h"
 
 namespace {
 
@@ -160,6 +164,71 @@ void BM_BoardTickRateOnDisplay(benchmark::State& state) {
     state.SetLabel(std::string("xcb on ") + display);
 }
 BENCHMARK(BM_BoardTickRateOnDisplay)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- the real run, against the floor ----
+
+namespace fs = std::filesystem;
+
+// Pendara' with its board open from the main window's start values: the
+// draw button clicked at its centre (2520, 135 twips; 1275 x 870).
+pid_t StartBoard(const std::string& display, const fs::path& dir) {
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const pid_t program = xsession::Spawn(
+        {PENDARA_FIGURE_EXE}, {"DISPLAY=" + display, "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + (dir / "runtime").string()}, dir);
+    const std::string pid = std::to_string(program);
+    std::string main;
+    if (program > 0 &&
+        xsession::WaitFor(display, "xdotool search --all --pid " + pid + " --name '^リサージュ曲線$'", 100, &main) &&
+        xsession::WaitFor(display,
+                          "xdotool mousemove --window " + main + " " + std::to_string((2520 + 1275 / 2) / 15) + " " +
+                              std::to_string((135 + 870 / 2) / 15) + " click 1",
+                          10) &&
+        xsession::WaitFor(display, "xdotool search --all --pid " + pid + " --name '^X = Cos'", 100))
+        return program;
+    xsession::Stop(program);
+    return -1;
+}
+
+pid_t StartFloor(const std::string& display, const fs::path& dir) {
+    return xsession::Spawn({PENDARA_BOARD_FLOOR}, {"DISPLAY=" + display}, dir);
+}
+
+// The running board against a bare client that every 3 ms draws one
+// segment, takes the four lines down and draws them at their new places and
+// sets the title: CPU of each with its X server (a fresh Xvfb for every
+// measurement) over the same time, in rounds that alternate which goes
+// first. The goal: the board at most twice its floor. Arguments: rounds,
+// seconds.
+void BM_BoardAgainstFloor(benchmark::State& state) {
+    const int rounds = static_cast<int>(state.range(0));
+    const int seconds = static_cast<int>(state.range(1));
+    const fs::path dir = fs::temp_directory_path() / ("pendara-board-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    xsession::Comparison c;
+    for (auto _ : state) {
+        c = xsession::CompareWithFloor(StartBoard, StartFloor, dir, rounds, seconds);
+        state.SetIterationTime(2.0 * rounds * seconds);
+    }
+    fs::remove_all(dir);
+    if (!c.ok) {
+        state.SkipWithError("the board or its floor did not run");
+        return;
+    }
+    std::vector<double> own, server, floorOwn, floorServer;
+    for (const auto& p : c.program) own.push_back(p.own), server.push_back(p.server);
+    for (const auto& f : c.floor) floorOwn.push_back(f.own), floorServer.push_back(f.server);
+    state.counters["ratio_to_floor"] = xsession::Median(c.ratios);
+    state.counters["ratio_min"] = *std::min_element(c.ratios.begin(), c.ratios.end());
+    state.counters["ratio_max"] = *std::max_element(c.ratios.begin(), c.ratios.end());
+    state.counters["goal_ratio"] = 2;
+    state.counters["program_cpu_s"] = xsession::Median(own);
+    state.counters["xserver_cpu_s"] = xsession::Median(server);
+    state.counters["floor_cpu_s"] = xsession::Median(floorOwn);
+    state.counters["floor_xserver_cpu_s"] = xsession::Median(floorServer);
+    state.counters["load_1min"] = xsession::Median(c.loads);
+}
+BENCHMARK(BM_BoardAgainstFloor)->Args({4, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -15,7 +15,8 @@ if [ "${1:-}" != --under-services ]; then
 fi
 shift
 
-mapfile -t benches < <(find "$build/bench" -maxdepth 1 -type f -perm -u+x 2>/dev/null | sort)
+# The floor clients in the same folder run until killed: only *_bench here.
+mapfile -t benches < <(find "$build/bench" -maxdepth 1 -type f -name "*_bench" -perm -u+x 2>/dev/null | sort)
 if [ ${#benches[@]} -eq 0 ]; then
   echo "bench.sh: no benchmarks in $build/bench" >&2
   exit 1

@@ -1,0 +1,216 @@
+#pragma once
+// Running a program on an Xvfb of its own and reading what it costs: the CPU
+// time of the program and of its X server (utime + stime from /proc), and the
+// comparison of a program against a bare client that does the least the same
+// work needs, in rounds that alternate which of the two goes first.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace xsession {
+
+namespace fs = std::filesystem;
+
+inline double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    if (line.empty()) return 0;
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+inline double PeakMegabytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024;
+        }
+        in.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+// The one-minute load average, to be reported next to the figures.
+inline double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+// Starts args[0] (looked up in PATH) with exactly the environment `env`, in
+// `dir`, its output thrown away; extra file descriptors as {child fd, our fd}.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir,
+                   std::optional<std::pair<int, int>> passFd = {}) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (passFd) posix_spawn_file_actions_adddup2(&actions, passFd->second, passFd->first);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+inline bool Running(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Runs `command` through the shell with DISPLAY set until it succeeds, for at
+// most `tenths` tenths of a second; its first line of output goes to `out`.
+inline bool WaitFor(const std::string& display, const std::string& command, int tenths, std::string* out = nullptr) {
+    const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    for (int i = 0; i < tenths; ++i) {
+        if (FILE* p = popen(line.c_str(), "r")) {
+            char buffer[256] = {};
+            const bool got = std::fgets(buffer, sizeof buffer, p) != nullptr;
+            if (pclose(p) == 0 && (got || !out)) {
+                if (out) *out = std::string(buffer, std::strcspn(buffer, "\n"));
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// An Xvfb of its own, 1920 x 1080 at 24 bits: it picks a free display
+// itself and says which, so runs side by side never share one.
+class Xvfb {
+public:
+    explicit Xvfb(const fs::path& dir) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, {},
+                     dir, std::make_pair(3, fds[1]));
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ <= 0 || number.empty()) return;
+        display_ = ":" + number;
+        if (!WaitFor(display_, "xdpyinfo >/dev/null", 100)) display_.clear();
+    }
+    ~Xvfb() { Stop(pid_); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    bool ok() const { return !display_.empty(); }
+    pid_t pid() const { return pid_; }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Cost {
+    double own = 0, server = 0;  // CPU seconds over the measured time
+    double peakMB = 0;           // the client's peak resident memory
+    double total() const { return own + server; }
+};
+
+// Starts a client on the display (in the folder given) and gives its pid
+// once it is running its steady work, or -1.
+using Launcher = std::function<pid_t(const std::string& display, const fs::path& dir)>;
+
+// One measurement: a fresh server, the client started, `settle` seconds to
+// get past its start, then `seconds` seconds measured.
+inline std::optional<Cost> Measure(const Launcher& launch, const fs::path& dir, int seconds, double settle = 1.0) {
+    Xvfb server(dir);
+    if (!server.ok()) return std::nullopt;
+    const pid_t client = launch(server.display(), dir);
+    if (client <= 0) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    const double c0 = CpuSeconds(client), x0 = CpuSeconds(server.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    Cost cost{CpuSeconds(client) - c0, CpuSeconds(server.pid()) - x0, PeakMegabytes(client)};
+    const bool alive = Running(client);
+    Stop(client);
+    if (!alive) return std::nullopt;
+    return cost;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Comparison {
+    std::vector<Cost> program, floor;
+    std::vector<double> ratios;  // per round: program total / floor total
+    std::vector<double> loads;   // the load average at each round's start
+    bool ok = false;
+};
+
+// `rounds` rounds; each measures the program and the floor client once, on a
+// fresh server each, the program first in even rounds and second in odd ones,
+// so that a change of the machine's load falls on both alike.
+inline Comparison CompareWithFloor(const Launcher& program, const Launcher& floor, const fs::path& dir, int rounds,
+                                   int seconds) {
+    Comparison c;
+    for (int round = 0; round < rounds; ++round) {
+        c.loads.push_back(LoadAverage());
+        std::optional<Cost> p, f;
+        if (round % 2 == 0) {
+            p = Measure(program, dir, seconds);
+            f = Measure(floor, dir, seconds);
+        } else {
+            f = Measure(floor, dir, seconds);
+            p = Measure(program, dir, seconds);
+        }
+        if (!p || !f || f->total() <= 0) return c;
+        c.program.push_back(*p);
+        c.floor.push_back(*f);
+        c.ratios.push_back(p->total() / f->total());
+    }
+    c.ok = rounds > 0;
+    return c;
+}
+
+}  // namespace xsession
