@@ -15,6 +15,7 @@
 
 #include "curve/app.h"
 #include "curve/form.h"
+#include "curve/form_widget.h"
 #include "curve/icon.h"
 #include "curve/image_device.h"
 #include "curve/qt_convert.h"
@@ -47,6 +48,14 @@ void Control::created(QWidget* w) {
     geometry_ = design_;
     visible_ = designVisible_;
     if (!w) return;
+    // Where the window's tick draws straight to the screen, so does a picture's.
+    FormWidget* window = form_.widget_;
+    if (ImageDevice* image = pictureImage(); image && window && w->parentWidget() == window) {
+        image->straight = [window, w, image](const QRect& r) {
+            return window->direct().pictureChanged(w, r, image->image());
+        };
+        image->handBack = [window] { window->direct().sync(); };
+    }
     placeWidget();
     w->setVisible(visible_);
 }
@@ -56,7 +65,16 @@ void Control::destroyed() {
 }
 
 void Control::placeWidget() {
-    if (widget_) widget_->setGeometry(PixelRect(geometry_));
+    if (!widget_) return;
+    FormWidget* window = form_.widget_;
+    if (window && widget_->parentWidget() == window) {
+        // A picture moved by a tick moves on the screen only; the toolkit
+        // learns its place when it next paints the window itself.
+        if (const ImageDevice* image = pictureImage())
+            if (window->direct().pictureMoved(widget_, PixelRect(geometry_), image->image())) return;
+        window->direct().sync();
+    }
+    widget_->setGeometry(PixelRect(geometry_));
 }
 
 void Control::Move(double left, double top) {
@@ -408,6 +426,10 @@ QWidget* PictureBox::create(QWidget* parent) {
     }
     AttachDevice(&w->device);
     return w;
+}
+
+ImageDevice* PictureBox::pictureImage() const {
+    return widget_ ? &static_cast<PictureWidget*>(widget_)->device : nullptr;
 }
 
 QImage PictureBox::Image() const {

@@ -16,6 +16,10 @@
 class QWidget;
 class QImage;
 
+namespace pendara {
+class ImageDevice;
+}
+
 namespace pendara::tk {
 
 class Form;
@@ -55,6 +59,8 @@ protected:
     virtual QWidget* create(QWidget* parent) = 0;
     virtual void reset() {}
     virtual bool takesFocus() const { return false; }
+    // A picture's image: a picture's moves and drawing may go straight to the screen.
+    virtual ImageDevice* pictureImage() const { return nullptr; }
     void placeWidget();
     void created(QWidget* w);
     void destroyed();
@@ -215,6 +221,7 @@ public:
 protected:
     QWidget* create(QWidget* parent) override;
     void reset() override;
+    ImageDevice* pictureImage() const override;
 
 private:
     struct Device;

@@ -25,10 +25,14 @@ namespace pendara::tk {
 // ---- the on-screen window ----
 
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
-    : QWidget(owner, flags), form_(form) {}
+    : QWidget(owner, flags), form_(form), direct_(*this, [this](QPainter& p) { drawLines(p); }) {}
 
 void FormWidget::useImage(bool on) {
-    if (on && !image_) image_ = std::make_unique<ImageDevice>(this);
+    if (on && !image_) {
+        image_ = std::make_unique<ImageDevice>(this);
+        image_->straight = [this](const QRect& r) { return direct_.imageChanged(r, image_->image()); };
+        image_->handBack = [this] { direct_.sync(); };
+    }
     if (!on) image_.reset();
     // The image covers the whole window: no background to fill first.
     if (on) setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,6 +54,10 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     } else {
         p.fillRect(r, ToQColor(form_.FormBackColor()));
     }
+    drawLines(p);
+}
+
+void FormWidget::drawLines(QPainter& p) const {
     const double tpp = TwipsPerPixel();
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(ToQColor(line->BorderColor()), 0));
@@ -341,7 +349,9 @@ void Form::SendMouseDown(int button) {
 
 void Form::SetCaption(const std::string& caption) {
     caption_ = caption;
-    if (widget_) widget_->setWindowTitle(QString::fromStdString(caption));
+    if (!widget_ || widget_->direct().captionChanged(caption)) return;
+    widget_->direct().sync();
+    widget_->setWindowTitle(QString::fromStdString(caption));
 }
 
 void Form::SetFormBackColor(Color c) {
@@ -349,6 +359,8 @@ void Form::SetFormBackColor(Color c) {
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
     if (design_.backgroundBySystem) {
+        if (widget_->direct().backgroundChanged(ToQColor(c))) return;
+        widget_->direct().sync();
         QRegion controls;
         for (const Control* control : controls_)
             if (control->widget_ && control->widget_->isVisible()) controls += control->widget_->geometry();
@@ -406,6 +418,11 @@ void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
         const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
         return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     };
+    const ImageDevice* image = widget_->image();
+    if (image && widget_->direct().imageChanged(rect(oldTwips), image->image()) &&
+        widget_->direct().imageChanged(rect(newTwips), image->image()))
+        return;
+    widget_->direct().sync();
     widget_->update(rect(oldTwips));
     widget_->update(rect(newTwips));
 }

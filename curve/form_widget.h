@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "curve/direct_painter.h"
 #include "curve/image_device.h"
 
 namespace pendara::tk {
@@ -14,6 +15,8 @@ public:
     FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags);
     ImageDevice* image() const { return image_.get(); }
     void useImage(bool on);
+    // The running tick's drawing, straight to the window where it can.
+    DirectPainter& direct() { return direct_; }
     // Set while the toolkit itself closes the window: no close event then.
     bool closingByCode = false;
 
@@ -25,8 +28,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void drawLines(QPainter& p) const;
     Form& form_;
     std::unique_ptr<ImageDevice> image_;
+    DirectPainter direct_;
 };
 
 }  // namespace pendara::tk

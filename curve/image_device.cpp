@@ -62,7 +62,10 @@ void ImageDevice::touched(const QRect& deviceRect) {
     const QRect logical = k == 1.0 ? deviceRect
                                    : QRectF(deviceRect.x() / k, deviceRect.y() / k, deviceRect.width() / k,
                                             deviceRect.height() / k).toAlignedRect();
-    widget_->update(logical.intersected(widget_->rect()));
+    const QRect visible = logical.intersected(widget_->rect());
+    if (straight && straight(visible)) return;
+    if (handBack) handBack();
+    widget_->update(visible);
 }
 
 void ImageDevice::resize(const QSize& logical, const QColor& fill) {

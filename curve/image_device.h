@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "curve/surface_device.h"
 
 namespace pendara {
@@ -19,6 +21,11 @@ public:
     double dotsPerTwip() const override;
     QSizeF sizeTwips() const override;
     void touched(const QRect& deviceRect) override;
+    // Where a tick draws straight to the screen: takes the changed logical
+    // rectangle and says whether it did; otherwise handBack runs before the
+    // widget repaints.
+    std::function<bool(const QRect&)> straight;
+    std::function<void()> handBack;
 
     // Follows the widget's size, keeping what was drawn.
     void resize(const QSize& pixels, const QColor& fill);

@@ -4,6 +4,7 @@
 #include "curve/app.h"
 #include "curve/controls.h"
 #include "curve/form.h"
+#include "curve/form_widget.h"
 
 namespace pendara::tk {
 
@@ -37,11 +38,18 @@ void Timer::SetEnabled(bool on) {
     if (!impl_) return;
     if (on && !impl_->timer.isActive()) impl_->timer.start();
     if (!on) impl_->timer.stop();
+    // Paused: the toolkit gets its copy of the window and caption back.
+    if (!on && form_.widget_) form_.widget_->direct().sync();
 }
 
 void Timer::Fire() {
     if (!enabled_ || !impl_) return;
+    // A tick's drawing goes straight to the screen where it can, in one go
+    // at its end; a tick that closed its window leaves nothing to send.
+    FormWidget* window = form_.widget_;
+    const bool straight = window && window->direct().begin();
     App::Dispatch(Tick);
+    if (straight && form_.widget_ == window) window->direct().end();
 }
 
 }  // namespace pendara::tk

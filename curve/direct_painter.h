@@ -1,0 +1,89 @@
+#pragma once
+// A timer tick's drawing sent straight to the window on X11: the segment and
+// the moved lines of a window's image, a picture moved by a copy of its own
+// pixels on the screen, a new background cleared by the server, the caption
+// set, and one flush. Everything else (the first showing, a resize, a button,
+// an exposure) goes through the toolkit's repaint as before; before the
+// toolkit paints or flushes the window on its own, what went straight to the
+// screen is handed back to it. Only the toolkit layer sees this header.
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curve/x11_window.h"
+
+class QWidget;
+
+namespace pendara::tk {
+
+class DirectPainter final : public QObject {
+public:
+    // window: the top-level widget; drawLines paints what lies above its
+    // image (the line controls) on a painter over the window's pixels.
+    DirectPainter(QWidget& window, std::function<void(class QPainter&)> drawLines);
+
+    // A tick begins: true when its drawing can go straight to the window.
+    bool begin();
+    bool active() const { return target_.has_value(); }
+    // The tick ends: everything it changed goes to the server, one flush.
+    void end();
+
+    // Calls made while active(); each says whether it took the change.
+    bool imageChanged(const QRect& r, const QImage& image);  // window pixels
+    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image);  // picture pixels
+    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image);  // window pixels
+    bool backgroundChanged(const QColor& c);
+    bool captionChanged(const std::string& caption);
+
+    // Before the toolkit paints the window by itself: the pictures go back
+    // where they are shown and what was drawn straight is repainted.
+    void sync();
+    // Where the picture is shown: its place on the screen while a tick has
+    // moved it, the toolkit's otherwise.
+    QRect shownGeometry(const QWidget* picture) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Picture {
+        QPointer<QWidget> widget;
+        QRect shown;         // where it is on the screen
+        std::optional<QRect> movedFrom;  // this tick's start, when moved
+        QRegion dirty;       // picture pixels changed this tick
+        const QImage* image = nullptr;
+    };
+    Picture& picture(QWidget* w);
+    void sendPictures(QRegion& uncovered);
+
+    QWidget& window_;
+    std::function<void(QPainter&)> drawLines_;
+    std::optional<X11Window> target_;
+    QPointer<QObject> watchedWindow_;
+    // This tick's changes.
+    QRegion imageDirty_;
+    const QImage* image_ = nullptr;
+    std::optional<QColor> background_;
+    std::optional<std::string> caption_;
+    std::vector<Picture> pictures_;
+    // Drawn straight since the toolkit last painted: its own copy of the
+    // window is out of date there.
+    QRegion stale_;
+    bool captionStale_ = false;
+    // The screen holds what the last tick sent (nothing painted since by the
+    // toolkit, nor handed back to it and not painted yet).
+    bool screenCurrent_ = false;
+    bool repaintPending_ = false;
+    std::string lastCaption_;
+    QImage composed_;  // the image with the lines above it, as a repaint draws them
+};
+
+}  // namespace pendara::tk

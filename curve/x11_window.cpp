@@ -1,0 +1,161 @@
+#include "curve/x11_window.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace pendara::tk {
+namespace {
+
+xcb_connection_t* Xcb(void* c) { return static_cast<xcb_connection_t*>(c); }
+
+// What a connection needs once: atoms, a plain GC, the request limit.
+struct ConnectionState {
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t netWmName = 0, utf8String = 0;
+    xcb_gcontext_t gc = 0;
+    std::uint8_t depth = 0;
+    std::size_t maxRequestBytes = 0;
+    bool imagesMatch = false;  // 32-bit pixels, least significant byte first
+};
+
+xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+ConnectionState& StateOf(xcb_connection_t* c) {
+    static ConnectionState state;
+    if (state.connection == c) return state;
+    state = ConnectionState{};
+    state.connection = c;
+    state.netWmName = Intern(c, "_NET_WM_NAME");
+    state.utf8String = Intern(c, "UTF8_STRING");
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    state.depth = screen->root_depth;
+    bool bpp32 = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == state.depth) bpp32 = it.data->bits_per_pixel == 32;
+    state.imagesMatch = bpp32 && state.depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    state.maxRequestBytes = std::min<std::size_t>(xcb_get_maximum_request_length(c), 65535) * 4;
+    state.gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, state.gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return state;
+}
+
+}  // namespace
+
+std::optional<X11Window> X11Window::Of(const QWidget* w) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const QWindow* window = w ? w->windowHandle() : nullptr;
+    if (!x11 || !x11->connection() || !window || !window->handle() || !window->isExposed()) return std::nullopt;
+    if (!StateOf(x11->connection()).imagesMatch) return std::nullopt;
+    return X11Window(x11->connection(), x11->display(), static_cast<std::uint32_t>(window->winId()));
+}
+
+void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {
+    const QRect r = from.intersected(image.rect());
+    if (r.isEmpty()) return;
+    const ConnectionState& s = StateOf(Xcb(connection_));
+    const std::size_t rowBytes = std::size_t(r.width()) * 4;
+    // As many whole rows a request as the server takes.
+    const int rowsPerRequest = std::max<int>(1, int((s.maxRequestBytes - 64) / rowBytes));
+    static std::vector<std::uint8_t> rows;
+    for (int y = r.top(); y <= r.bottom(); y += rowsPerRequest) {
+        const int n = std::min(rowsPerRequest, r.bottom() + 1 - y);
+        rows.resize(rowBytes * std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
+                        rowBytes);
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, s.gc, std::uint16_t(r.width()),
+                      std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
+                      std::int16_t(to.y() + y - from.y()), 0, s.depth, std::uint32_t(rows.size()), rows.data());
+    }
+}
+
+void X11Window::copy(const QRect& from, const QPoint& to) const {
+    if (from.isEmpty()) return;
+    xcb_copy_area(Xcb(connection_), window_, window_, StateOf(Xcb(connection_)).gc, std::int16_t(from.x()),
+                  std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
+                  std::uint16_t(from.height()));
+}
+
+void X11Window::setBackground(const QColor& c) const {
+    // A 24-bit TrueColor pixel, as the toolkit's own windows use.
+    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
+    xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_BACK_PIXEL, &pixel);
+}
+
+void X11Window::clear(const QRect& r) const {
+    if (r.isEmpty()) return;
+    xcb_clear_area(Xcb(connection_), 0, window_, std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
+                   std::uint16_t(r.height()));
+}
+
+X11Window::TextProperty X11Window::legacyName(const std::string& utf8) const {
+    auto convert = [this](const std::string& text) {
+        TextProperty out;
+        QByteArray local = QString::fromStdString(text).toLocal8Bit();
+        char* list[] = {local.data(), nullptr};
+        XTextProperty tp{};
+        if (XmbTextListToTextProperty(static_cast<Display*>(display_), list, 1, XStdICCTextStyle, &tp) >= 0) {
+            out.bytes.assign(reinterpret_cast<const char*>(tp.value), tp.nitems);
+            out.type = static_cast<std::uint32_t>(tp.encoding);
+            XFree(tp.value);
+        } else {
+            out.bytes = QString::fromStdString(text).toLatin1().toStdString();
+            out.type = XCB_ATOM_STRING;
+        }
+        return out;
+    };
+    // A caption changes mostly in a tail of digits and blanks: the text up to
+    // its last other character is converted once, and the tail appended as
+    // it is where the conversion leaves plain ASCII as it is after it.
+    std::size_t split = utf8.size();
+    while (split > 0 && ((utf8[split - 1] >= '0' && utf8[split - 1] <= '9') || utf8[split - 1] == '.' ||
+                         utf8[split - 1] == ' ' || utf8[split - 1] == '-'))
+        --split;
+    struct Cached {
+        std::string head;
+        TextProperty converted;
+        bool tailAsIs = false;
+    };
+    static Cached cached;
+    const std::string head = utf8.substr(0, split);
+    if (cached.head != head || cached.converted.type == 0) {
+        cached.head = head;
+        cached.converted = convert(head);
+        const TextProperty probe = convert(head + "0 .-");
+        cached.tailAsIs = probe.type == cached.converted.type && probe.bytes == cached.converted.bytes + "0 .-";
+    }
+    if (!cached.tailAsIs) return convert(utf8);
+    TextProperty out = cached.converted;
+    out.bytes += utf8.substr(split);
+    return out;
+}
+
+void X11Window::setTitle(const std::string& utf8) const {
+    const ConnectionState& s = StateOf(Xcb(connection_));
+    xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, s.netWmName, s.utf8String, 8,
+                        std::uint32_t(utf8.size()), utf8.data());
+    const TextProperty legacy = legacyName(utf8);
+    xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, legacy.type, 8,
+                        std::uint32_t(legacy.bytes.size()), legacy.bytes.data());
+}
+
+void X11Window::flush() const { xcb_flush(Xcb(connection_)); }
+
+}  // namespace pendara::tk

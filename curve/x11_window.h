@@ -1,0 +1,56 @@
+#pragma once
+// Drawing straight onto a window of the X server, for the timer's ticks: the
+// few requests a tick needs instead of a repaint through the toolkit's
+// backing store. Pixels still come from the window's own images, so the
+// screen shows exactly what a repaint would. Only the toolkit layer sees
+// this header; where the display is not X11 no target exists.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace pendara::tk {
+
+class X11Window {
+public:
+    // The X window of the top-level widget w, when the display is X11 and
+    // the window is shown on the screen; none otherwise.
+    static std::optional<X11Window> Of(const QWidget* w);
+
+    // Sends the pixels of image under `from` (image pixels) to the window
+    // with their top-left corner at `to` (window pixels).
+    void put(const QImage& image, const QRect& from, const QPoint& to) const;
+    // Copies the window's own pixels under `from` to `to`.
+    void copy(const QRect& from, const QPoint& to) const;
+    void setBackground(const QColor& c) const;
+    // Clears r to the window's background.
+    void clear(const QRect& r) const;
+    // The window's title as the toolkit sets it (WM_NAME in the locale's
+    // text form, _NET_WM_NAME in UTF-8), without touching the toolkit.
+    void setTitle(const std::string& utf8) const;
+    // Sends what is queued.
+    void flush() const;
+
+    // The WM_NAME bytes and their type (STRING or COMPOUND_TEXT) that the
+    // locale's conversion gives for the text, as the toolkit writes them.
+    struct TextProperty {
+        std::string bytes;
+        std::uint32_t type = 0;
+    };
+    TextProperty legacyName(const std::string& utf8) const;
+
+private:
+    X11Window(void* connection, void* display, std::uint32_t window)
+        : connection_(connection), display_(display), window_(window) {}
+    void* connection_;
+    void* display_;
+    std::uint32_t window_;
+};
+
+}  // namespace pendara::tk
