@@ -10,8 +10,35 @@
 
 namespace pendara::tk {
 
-DirectPainter::DirectPainter(QWidget& window, std::function<void(QPainter&)> drawLines)
-    : window_(window), drawLines_(std::move(drawLines)) {
+namespace {
+
+// The pixels a one-dot line can touch, as a few thin rectangles along it
+// rather than its whole bounding box: a slanted line of a hundred dots
+// sends a tenth of the pixels that way.
+void AddBands(const QLine& l, std::vector<QRect>& out) {
+    constexpr int kBand = 8;
+    const int dx = l.dx(), dy = l.dy();
+    const int length = std::max(std::abs(dx), std::abs(dy));
+    if (length <= 2 * kBand) {
+        out.push_back(QRect(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1));
+        return;
+    }
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    for (int t0 = 0; t0 < length; t0 += kBand) {
+        const int t1 = std::min(length, t0 + kBand);
+        const QPoint a = l.p1() + QPoint(dx * t0 / length, dy * t0 / length);
+        const QPoint b = l.p1() + QPoint(dx * t1 / length, dy * t1 / length);
+        QRect r = QRect(a, b).normalized();
+        r = alongX ? r.adjusted(-1, -2, 1, 2) : r.adjusted(-2, -1, 2, 1);
+        out.push_back(r);
+    }
+}
+
+}  // namespace
+
+DirectPainter::DirectPainter(QWidget& window, std::function<void(QPainter&)> drawLines,
+                             std::function<std::vector<QLine>()> lines)
+    : window_(window), drawLines_(std::move(drawLines)), lines_(std::move(lines)) {
     window_.installEventFilter(this);
 }
 
@@ -26,7 +53,8 @@ bool DirectPainter::begin() {
         watchedWindow_ = window_.windowHandle();
         watchedWindow_->installEventFilter(this);
     }
-    imageDirty_ = QRegion();
+    imageDirty_.clear();
+    linesBefore_ = lines_();
     image_ = nullptr;
     background_.reset();
     caption_.reset();
@@ -39,7 +67,7 @@ bool DirectPainter::begin() {
 
 bool DirectPainter::imageChanged(const QRect& r, const QImage& image) {
     if (!target_) return false;
-    imageDirty_ += r;
+    imageDirty_.push_back(r);
     image_ = &image;
     return true;
 }
@@ -109,7 +137,54 @@ void DirectPainter::sendPictures(QRegion& uncovered) {
         } else if (image && !p.dirty.isEmpty()) {
             for (const QRect& r : p.dirty) target_->put(*image, r, p.shown.topLeft() + r.topLeft());
         }
-        if (p.movedFrom || !p.dirty.isEmpty()) stale_ += screen;
+        if (p.movedFrom || !p.dirty.isEmpty()) stale_ = screen;
+    }
+}
+
+// The image's changes and the lines that moved, composed as a repaint
+// composes them (the image, the lines above it), rectangle by rectangle.
+void DirectPainter::sendImage(const QRegion& controls) {
+    const QImage* image = image_ ? image_ : nullptr;
+    const std::vector<QLine> now = lines_();
+    std::vector<QRect> rects = imageDirty_;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (i < linesBefore_.size() && linesBefore_[i] == now[i]) continue;
+        if (i < linesBefore_.size()) AddBands(linesBefore_[i], rects);
+        AddBands(now[i], rects);
+    }
+    if (rects.empty()) return;
+    if (!image) {
+        // Lines over a window without an image: the toolkit paints them.
+        for (const QRect& r : rects) window_.update(r);
+        return;
+    }
+    const QRect screen = window_.rect().intersected(image->rect());
+    const QRect controlsBound = controls.boundingRect();
+    std::vector<QRect> straight;
+    straight.reserve(rects.size());
+    for (QRect r : rects) {
+        r = r.intersected(screen);
+        if (r.isEmpty()) continue;
+        if (!r.intersects(controlsBound)) {
+            straight.push_back(r);
+            continue;
+        }
+        window_.update(QRegion(r) & controls);
+        for (const QRect& part : QRegion(r) - controls) straight.push_back(part);
+    }
+    if (composed_.size() != image->size()) composed_ = image->copy();
+    QPainter p(&composed_);
+    for (const QRect& r : straight) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(composed_.scanLine(y) + std::size_t(r.x()) * 4, image->constScanLine(y) + std::size_t(r.x()) * 4,
+                        std::size_t(r.width()) * 4);
+        p.setClipRect(r);
+        drawLines_(p);
+    }
+    p.end();
+    for (const QRect& r : straight) {
+        target_->put(composed_, r, r.topLeft());
+        stale_ |= r;
     }
 }
 
@@ -123,30 +198,14 @@ void DirectPainter::end() {
         if (child && child->isVisible() && !child->isWindow()) controls += shownGeometry(child);
     }
 
-    const QRegion image = imageDirty_.intersected(screen);
-    if (!image.isEmpty() && image_) {
-        const QRegion straight = image - controls;
-        const QRegion overControls = image & controls;
-        if (!overControls.isEmpty()) window_.update(overControls);
-        if (composed_.size() != image_->size()) composed_ = image_->copy();
-        for (const QRect& r : straight)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(composed_.scanLine(y) + std::size_t(r.x()) * 4, image_->constScanLine(y) + std::size_t(r.x()) * 4,
-                            std::size_t(r.width()) * 4);
-        QPainter p(&composed_);
-        p.setClipRegion(straight);
-        drawLines_(p);
-        p.end();
-        for (const QRect& r : straight) target_->put(composed_, r, r.topLeft());
-        stale_ += straight;
-    }
+    sendImage(controls);
 
     QRegion uncovered;
     sendPictures(uncovered);
     if (background_) {
         target_->setBackground(*background_);
         uncovered = QRegion(screen);
-        stale_ += screen;
+        stale_ = screen;
     }
     for (const QRect& r : uncovered - controls) target_->clear(r);
 
@@ -170,7 +229,7 @@ void DirectPainter::sync() {
     }
     if (stale_.isEmpty()) return;
     window_.update(stale_);
-    stale_ = QRegion();
+    stale_ = QRect();
     repaintPending_ = true;
 }
 

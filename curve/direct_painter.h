@@ -27,8 +27,10 @@ namespace pendara::tk {
 class DirectPainter final : public QObject {
 public:
     // window: the top-level widget; drawLines paints what lies above its
-    // image (the line controls) on a painter over the window's pixels.
-    DirectPainter(QWidget& window, std::function<void(class QPainter&)> drawLines);
+    // image (the line controls) on a painter over the window's pixels, and
+    // lines gives where they lie now (window pixels).
+    DirectPainter(QWidget& window, std::function<void(class QPainter&)> drawLines,
+                  std::function<std::vector<QLine>()> lines);
 
     // A tick begins: true when its drawing can go straight to the window.
     bool begin();
@@ -62,21 +64,24 @@ private:
         const QImage* image = nullptr;
     };
     Picture& picture(QWidget* w);
+    void sendImage(const QRegion& controls);
     void sendPictures(QRegion& uncovered);
 
     QWidget& window_;
     std::function<void(QPainter&)> drawLines_;
+    std::function<std::vector<QLine>()> lines_;
     std::optional<X11Window> target_;
     QPointer<QObject> watchedWindow_;
     // This tick's changes.
-    QRegion imageDirty_;
+    std::vector<QLine> linesBefore_;
+    std::vector<QRect> imageDirty_;
     const QImage* image_ = nullptr;
     std::optional<QColor> background_;
     std::optional<std::string> caption_;
     std::vector<Picture> pictures_;
     // Drawn straight since the toolkit last painted: its own copy of the
     // window is out of date there.
-    QRegion stale_;
+    QRect stale_;
     bool captionStale_ = false;
     // The screen holds what the last tick sent (nothing painted since by the
     // toolkit, nor handed back to it and not painted yet).

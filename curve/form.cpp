@@ -25,7 +25,9 @@ namespace pendara::tk {
 // ---- the on-screen window ----
 
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
-    : QWidget(owner, flags), form_(form), direct_(*this, [this](QPainter& p) { drawLines(p); }) {}
+    : QWidget(owner, flags),
+      form_(form),
+      direct_(*this, [this](QPainter& p) { drawLines(p); }, [this] { return lines(); }) {}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -55,6 +57,16 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         p.fillRect(r, ToQColor(form_.FormBackColor()));
     }
     drawLines(p);
+}
+
+std::vector<QLine> FormWidget::lines() const {
+    const double tpp = TwipsPerPixel();
+    auto dot = [tpp](double twips) { return static_cast<int>(std::lround(twips / tpp)); };
+    std::vector<QLine> out;
+    out.reserve(form_.lines_.size());
+    for (const LineControl* line : form_.lines_)
+        out.emplace_back(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips()));
+    return out;
 }
 
 void FormWidget::drawLines(QPainter& p) const {
@@ -418,10 +430,8 @@ void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
         const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
         return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     };
-    const ImageDevice* image = widget_->image();
-    if (image && widget_->direct().imageChanged(rect(oldTwips), image->image()) &&
-        widget_->direct().imageChanged(rect(newTwips), image->image()))
-        return;
+    // A tick's moves are found by comparing the lines at its start and end.
+    if (widget_->direct().active()) return;
     widget_->direct().sync();
     widget_->update(rect(oldTwips));
     widget_->update(rect(newTwips));

@@ -29,6 +29,7 @@ protected:
 
 private:
     void drawLines(QPainter& p) const;
+    std::vector<QLine> lines() const;
     Form& form_;
     std::unique_ptr<ImageDevice> image_;
     DirectPainter direct_;

@@ -1,0 +1,57 @@
+#pragma once
+// What a window shows on the X server against what it should show: the
+// window read back from the server, compared dot by dot.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pendara::testing {
+
+// The window as the X server has it now (a round trip: everything sent
+// before has been drawn).
+inline QImage OnScreen(const QWidget& w) {
+    return QGuiApplication::primaryScreen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Events without timer ticks, so that only the ticks a test fires run.
+inline void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers); }
+
+// Until the window is on the screen and the toolkit has painted it.
+inline bool WaitShown(const QWidget& w) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        ProcessEvents();
+        if (w.windowHandle() && w.windowHandle()->isExposed() && t.elapsed() > 300) return true;
+    }
+    return false;
+}
+
+// "" when the images are the same, else how many dots differ and the first.
+inline std::string Differences(const QImage& shown, const QImage& expected) {
+    if (shown.size() != expected.size())
+        return "size " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " against " +
+               std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+    long count = 0;
+    std::string first;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFFu) != (expected.pixel(x, y) & 0xFFFFFFu)) {
+                if (count++ == 0)
+                    first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                            QString::number(shown.pixel(x, y) & 0xFFFFFFu, 16).toStdString() + " against " +
+                            QString::number(expected.pixel(x, y) & 0xFFFFFFu, 16).toStdString();
+            }
+    return count ? std::to_string(count) + " dots differ," + first : "";
+}
+
+}  // namespace pendara::testing
