@@ -16,10 +16,11 @@ namespace {
 // rather than its whole bounding box: a slanted line of a hundred dots
 // sends a tenth of the pixels that way.
 void AddBands(const QLine& l, std::vector<QRect>& out) {
-    constexpr int kBand = 8;
+    constexpr int kBand = 16;
     const int dx = l.dx(), dy = l.dy();
     const int length = std::max(std::abs(dx), std::abs(dy));
-    if (length <= 2 * kBand) {
+    // A level or upright line is a thin rectangle already.
+    if (length <= 2 * kBand || dx == 0 || dy == 0) {
         out.push_back(QRect(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1));
         return;
     }
@@ -36,7 +37,7 @@ void AddBands(const QLine& l, std::vector<QRect>& out) {
 
 }  // namespace
 
-DirectPainter::DirectPainter(QWidget& window, std::function<void(QPainter&)> drawLines,
+DirectPainter::DirectPainter(QWidget& window, std::function<void(QPainter&, const QRect&)> drawLines,
                              std::function<std::vector<QLine>()> lines)
     : window_(window), drawLines_(std::move(drawLines)), lines_(std::move(lines)) {
     window_.installEventFilter(this);
@@ -173,13 +174,19 @@ void DirectPainter::sendImage(const QRegion& controls) {
         for (const QRect& part : QRegion(r) - controls) straight.push_back(part);
     }
     if (composed_.size() != image->size()) composed_ = image->copy();
+    // Rows copied through the raw bits, taken once: a painter open on the
+    // image would make every scanLine() call copy the whole of it.
+    uchar* to = composed_.bits();
+    const uchar* from = image->constBits();
+    const auto stride = static_cast<std::size_t>(composed_.bytesPerLine());
+    for (const QRect& r : straight)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(to + stride * std::size_t(y) + std::size_t(r.x()) * 4,
+                        from + stride * std::size_t(y) + std::size_t(r.x()) * 4, std::size_t(r.width()) * 4);
     QPainter p(&composed_);
     for (const QRect& r : straight) {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(composed_.scanLine(y) + std::size_t(r.x()) * 4, image->constScanLine(y) + std::size_t(r.x()) * 4,
-                        std::size_t(r.width()) * 4);
         p.setClipRect(r);
-        drawLines_(p);
+        drawLines_(p, r);
     }
     p.end();
     for (const QRect& r : straight) {

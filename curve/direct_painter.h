@@ -29,7 +29,7 @@ public:
     // window: the top-level widget; drawLines paints what lies above its
     // image (the line controls) on a painter over the window's pixels, and
     // lines gives where they lie now (window pixels).
-    DirectPainter(QWidget& window, std::function<void(class QPainter&)> drawLines,
+    DirectPainter(QWidget& window, std::function<void(class QPainter&, const QRect&)> drawLines,
                   std::function<std::vector<QLine>()> lines);
 
     // A tick begins: true when its drawing can go straight to the window.
@@ -68,7 +68,7 @@ private:
     void sendPictures(QRegion& uncovered);
 
     QWidget& window_;
-    std::function<void(QPainter&)> drawLines_;
+    std::function<void(QPainter&, const QRect&)> drawLines_;
     std::function<std::vector<QLine>()> lines_;
     std::optional<X11Window> target_;
     QPointer<QObject> watchedWindow_;

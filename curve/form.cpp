@@ -27,7 +27,7 @@ namespace pendara::tk {
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this](QPainter& p) { drawLines(p); }, [this] { return lines(); }) {}
+      direct_(*this, [this](QPainter& p, const QRect& r) { drawLines(p, r); }, [this] { return lines(); }) {}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -56,7 +56,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     } else {
         p.fillRect(r, ToQColor(form_.FormBackColor()));
     }
-    drawLines(p);
+    drawLines(p, rect());
 }
 
 std::vector<QLine> FormWidget::lines() const {
@@ -69,9 +69,13 @@ std::vector<QLine> FormWidget::lines() const {
     return out;
 }
 
-void FormWidget::drawLines(QPainter& p) const {
+void FormWidget::drawLines(QPainter& p, const QRect& within) const {
     const double tpp = TwipsPerPixel();
+    const QRectF near = QRectF(within).adjusted(-2, -2, 2, 2);
     for (const LineControl* line : form_.lines_) {
+        const QRectF box = QRectF(QPointF(line->X1Twips(), line->Y1Twips()) / tpp,
+                                  QPointF(line->X2Twips(), line->Y2Twips()) / tpp).normalized().adjusted(-2, -2, 2, 2);
+        if (!box.intersects(near)) continue;
         p.setPen(QPen(ToQColor(line->BorderColor()), 0));
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.

@@ -28,7 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    void drawLines(QPainter& p) const;
+    // The line controls over the window; only those that may touch `within`.
+    void drawLines(QPainter& p, const QRect& within) const;
     std::vector<QLine> lines() const;
     Form& form_;
     std::unique_ptr<ImageDevice> image_;
