@@ -32,7 +32,7 @@ fi
 packages=(
   # build
   cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic libfontconfig-dev libcups2-dev libxcb1-dev
+  fonts-ipafont-gothic libfontconfig-dev libcups2-dev libxcb1-dev libx11-dev
   # tests: a real display, window screenshots, a PDF printer, install checks
   xvfb xdotool imagemagick x11-utils openbox
   cups printer-driver-cups-pdf cups-ipp-utils poppler-utils desktop-file-utils
