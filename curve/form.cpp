@@ -19,6 +19,7 @@
 #include "curve/native_background.h"
 #include "curve/qt_convert.h"
 #include "curve/twips.h"
+#include "curve/window_system.h"
 
 namespace pendara::tk {
 
@@ -393,6 +394,10 @@ void Form::Maximize() {
         // Without a border the window simply takes the whole screen; no
         // window manager is needed for that.
         widget_->setGeometry(screen->geometry());
+        // A Wayland client cannot put a window over the whole output by
+        // itself: it asks the compositor for a fullscreen surface, which
+        // has no decorations and is not tiled.
+        if (OnWayland()) widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
     } else {
         widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
     }

@@ -7,6 +7,8 @@
 #include <QWindow>
 
 #include "curve/form.h"
+#include "curve/window_system.h"
+#include "saver/wayland_platform.h"
 
 namespace pendara {
 namespace {
@@ -86,6 +88,11 @@ Platform& Current() { return Installed() ? *Installed() : SystemPlatform(); }
 
 Platform& SystemPlatform() {
     static QtPlatform platform;
+    if (tk::OnWayland()) {
+        // Made once and never destroyed: it watches the application object.
+        static WaylandPlatform& wayland = *new WaylandPlatform(platform);
+        return wayland;
+    }
     return platform;
 }
 

@@ -50,7 +50,8 @@ public:
     virtual float Rnd() = 0;
 };
 
-// The real services. Their generator starts from the same state in every run.
+// The real services (in a Wayland session, those of saver/wayland_platform.h).
+// Their generator starts from the same state in every run.
 Platform& SystemPlatform();
 // Tests: the services to use from now on; nullptr goes back to the real ones.
 void SetPlatformForTesting(Platform* platform);
