@@ -40,6 +40,9 @@ packages=(
   dpkg-dev lintian appstream file libxml2-utils man-db
   # the screen-saver host the saver runs under
   xscreensaver
+  # a Wayland session: Qt's platform for it, and a headless compositor with
+  # its screenshot, key, idle and virtual-pointer tools for the tests
+  qt6-wayland sway grim wtype swayidle jq libwayland-dev
   # fuzzing
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Pendara.scr in a Wayland session (a headless sway, as an ordinary user):
+# "/S" covers the output as a fullscreen surface, its background changing
+# colour and the square moving, until a key, a click or a sideways move of
+# the pointer ends it (a vertical move and Shift do not); "/C" opens the
+# dialog whose preview covers the output and closes on a key while the
+# dialog stays; swayidle starts the saver when the session is idle; and
+# when the compositor goes away under the saver or the preview, the program ends with
+# status 1 and leaves the settings file as it was.
+#
+#   wayland_test.sh PENDARA_SCR PENDARA_INI WAYLAND_POINTER
+#
+# Exit 77: skipped (the compositor or its tools are not installed). With
+# PENDARA_SCREENSHOT_DIR set, screenshots are left there.
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: wayland_test.sh PENDARA_SCR PENDARA_INI WAYLAND_POINTER" >&2
+  exit 2
+fi
+here=$(dirname "$0")
+# shellcheck source=../display_lib.sh
+. "$here/../display_lib.sh"
+# shellcheck source=../test_user_lib.sh
+. "$here/../test_user_lib.sh"
+# shellcheck source=../wayland_lib.sh
+. "$here/../wayland_lib.sh"
+if ! wayland_tools_present; then
+  echo "skipped: sway, swaymsg, grim, wtype or jq is not installed"
+  exit 77
+fi
+
+work=$(mktemp -d)
+chmod 0755 "$work"
+app_pid=""
+idle_pid=""
+stop_app() {
+  if [ -n "$app_pid" ]; then
+    # Under root the program is runuser's child.
+    kill $(pgrep -P "$app_pid" 2>/dev/null) "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+  fi
+}
+cleanup() {
+  stop_app
+  if [ -n "$idle_pid" ]; then
+    kill $(pgrep -P "$idle_pid" 2>/dev/null) "$idle_pid" 2>/dev/null || true
+  fi
+  stop_sway
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program, its settings file and the pointer tool in a folder of the
+# test user's own.
+app=$(test_user_dir "$work")
+chmod 0755 "$app"
+cp "$1" "$app/Pendara.scr"
+cp "$2" "$app/Pendara.ini"
+cp "$3" "$app/wayland_pointer"
+[ "$(id -u)" -ne 0 ] || chown "$test_user" "$app/Pendara.ini"
+settings_before=$(cksum <"$app/Pendara.ini")
+
+cd "$app"
+
+start() {
+  wl "$app/Pendara.scr" "$@" >"$work/out.log" 2>&1 &
+  app_pid=$!
+}
+running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+ended() { ! running; }
+# Sets status to the program's exit status once it has ended by itself
+# (waiting up to $1 tenths), or to "running" after stopping it.
+status=""
+status_after() {
+  status=0
+  if ! wait_for "$1" ended; then
+    status=running
+    stop_app
+    return
+  fi
+  wait "$app_pid" 2>/dev/null || status=$?
+  app_pid=""
+}
+shot() {
+  if [ -n "${PENDARA_SCREENSHOT_DIR:-}" ]; then
+    mkdir -p "$PENDARA_SCREENSHOT_DIR"
+    wl grim - >"$PENDARA_SCREENSHOT_DIR/$1" 2>/dev/null || true
+  fi
+}
+settings_unchanged() { [ "$(cksum <"$app/Pendara.ini")" = "$settings_before" ]; }
+
+# The black square's box on the output (WxH+X+Y): every black pixel white,
+# everything else black, then the box of what is white.
+square_box() {
+  wl grim - 2>/dev/null | convert png:- -fill red +opaque black -fill white -opaque black \
+    -fill black -opaque red -format '%@' info:- 2>/dev/null
+}
+corner_changed_from() { ended || [ "$(wl_pixel 0 0)" != "$1" ]; }
+# Waits for two changes of the background colour (two ticks) or the end.
+ticked_twice() {
+  local colour
+  colour=$(wl_pixel 0 0)
+  wait_for 50 corner_changed_from "$colour" || return 0
+  colour=$(wl_pixel 0 0)
+  wait_for 50 corner_changed_from "$colour" || return 0
+}
+# The twips of the picture (6180) in pixels at 15 twips a pixel.
+square=412
+
+start_sway
+start_wl_pointer "$app/wayland_pointer"
+
+# --- /S: fullscreen over the whole output, drawing.
+# The pointer rests in the output's bottom-right corner, out of the square's
+# way, when the saver appears.
+wl_pointer at 1900 1060
+# The colours around the pointer: one where no cursor is drawn.
+colours_at_pointer() { wl grim -g "1880,1040 40x40" - 2>/dev/null | convert png:- -format %k info:- 2>/dev/null; }
+before=$(colours_at_pointer)
+start /S
+if wait_for 100 has_sway_window Form1; then
+  read -r _ geometry fullscreen < <(sway_window Form1 | cut -f 1,3,4)
+  [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "/S is fullscreen over the 1920 x 1080 output" ||
+    fail "/S window is $geometry, fullscreen $fullscreen"
+  ticked_twice
+  during=$(colours_at_pointer)
+  [ "$before" -gt 1 ] && [ "$during" = 1 ] && pass "the cursor hides (colours at the pointer: $before, then $during)" ||
+    fail "the cursor shows over the saver (colours at the pointer: $before before, $during during)"
+  shot saver.png
+  corner=$(wl_pixel 0 0)
+  case $corner in
+    *'(0,0,0)'*|'') fail "the corner shows no background colour: $corner" ;;
+    *) pass "the corner shows the background colour $corner" ;;
+  esac
+  first=$(square_box)
+  ticked_twice
+  second=$(square_box)
+  case $first in
+    "${square}x${square}"+*) pass "the black square is drawn ($first)" ;;
+    *) fail "no black square of $square pixels: $first" ;;
+  esac
+  [ -n "$second" ] && [ "$first" != "$second" ] && pass "the square moves ($first, then $second)" ||
+    fail "the square stays at $first"
+  # Shift and a vertical move of the pointer keep it.
+  wl_keys -k Shift_L
+  wl_pointer by 0 -40
+  ticked_twice
+  running && pass "Shift and a vertical move keep the saver" || fail "the saver ended on Shift or a vertical move"
+  wl_pointer by -40 0
+  status_after 50
+  [ "$status" = 0 ] && pass "a sideways move ends the saver" || fail "after a sideways move: status $status"
+else
+  fail "/S opened no window Form1: $(sway_windows | tr '\t' ' ')"
+  stop_app
+fi
+
+# --- the other ways out: a key that gives a character, a click.
+ends_on() {
+  local what=$1
+  shift
+  wl_pointer at 1900 1060
+  start /S
+  if ! wait_for 100 has_sway_window Form1; then
+    fail "/S opened no window ($what)"
+    stop_app
+    return
+  fi
+  ticked_twice
+  "$@"
+  status_after 50
+  [ "$status" = 0 ] && pass "the saver ends on $what" || fail "after $what: status $status"
+}
+ends_on "the key a" wl_keys a
+ends_on "a click" wl_pointer click
+settings_unchanged && pass "the saver left Pendara.ini as it was" || fail "the saver changed Pendara.ini"
+
+# --- /C: the dialog and its preview.
+start /C
+if wait_for 100 has_sway_window "設定画面"; then
+  read -r fullscreen < <(sway_window "設定画面" | cut -f 4)
+  [ "$fullscreen" = 0 ] && pass "/C opens the dialog" || fail "the dialog is fullscreen"
+  shot dialog.png
+  # From OK, which holds the focus: the list, m, n, cancel, preview.
+  wl_keys -k Tab -k Tab -k Tab -k Tab -k Tab -k space
+  if wait_for 100 has_sway_window Form1; then
+    read -r geometry fullscreen < <(sway_window Form1 | cut -f 3,4)
+    [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "the preview is fullscreen" ||
+      fail "the preview is $geometry, fullscreen $fullscreen"
+    ticked_twice
+    shot preview.png
+    wl_keys a
+    if wait_for 50 eval '! has_sway_window Form1'; then pass "a key closes the preview"; else fail "the preview stays after a key"; fi
+    running && has_sway_window "設定画面" && pass "the dialog stays after the preview" ||
+      fail "the dialog went with the preview"
+  else
+    fail "the preview did not open: $(sway_windows | tr '\t' ' ')"
+  fi
+  stop_app
+else
+  fail "/C opened no window named 設定画面"
+  stop_app
+fi
+settings_unchanged && pass "the dialog and its preview left Pendara.ini as it was" || fail "Pendara.ini changed"
+
+# --- the idle screen: swayidle starts the saver after a second of no input.
+wl swayidle -w timeout 1 "$app/Pendara.scr /S" >"$work/swayidle.log" 2>&1 &
+idle_pid=$!
+if wait_for 100 has_sway_window Form1; then
+  read -r geometry fullscreen < <(sway_window Form1 | cut -f 3,4)
+  [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "swayidle starts the saver fullscreen" ||
+    fail "swayidle's saver is $geometry, fullscreen $fullscreen"
+  wl_keys a
+  if wait_for 50 eval '! has_sway_window Form1'; then pass "a key ends the idle screen"; else fail "the idle screen stays after a key"; fi
+else
+  fail "swayidle did not start the saver: $(tail -n 3 "$work/swayidle.log")"
+fi
+kill $(pgrep -P "$idle_pid" 2>/dev/null) "$idle_pid" 2>/dev/null || true
+wait "$idle_pid" 2>/dev/null || true
+idle_pid=""
+
+# --- the compositor goes away under the saver, then under the preview.
+compositor_stops_under() {
+  local what=$1 window=$2
+  shift 2
+  start "$@"
+  if ! wait_for 100 has_sway_window "$window"; then
+    fail "$what did not open"
+    stop_app
+    return
+  fi
+  [ "$window" = Form1 ] || { wl_keys -k Tab -k Tab -k Tab -k Tab -k Tab -k space; wait_for 100 has_sway_window Form1 || true; }
+  stop_sway
+  status_after 50
+  [ "$status" = 1 ] && pass "the compositor stopped under $what: status 1" ||
+    fail "the compositor stopped under $what: status $status, $(tail -n 2 "$work/out.log")"
+  settings_unchanged || fail "Pendara.ini changed when the compositor stopped under $what"
+  start_sway
+  start_wl_pointer "$app/wayland_pointer"
+}
+compositor_stops_under "/S" Form1 /S
+compositor_stops_under "/C with a preview" "設定画面" /C
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all passed"
