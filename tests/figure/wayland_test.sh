@@ -129,7 +129,8 @@ compositor_stops_under() {
   local status=0
   wait "$app_pid" 2>/dev/null || status=$?
   app_pid=""
-  if [ "$status" = 1 ]; then pass "the compositor stopped under $what: status 1"; else
+  # A sanitizer's report ends a program with status 1 too.
+  if [ "$status" = 1 ] && ! grep -q 'Sanitizer\|runtime error' "$work/out.log"; then pass "the compositor stopped under $what: status 1"; else
     fail "the compositor stopped under $what: status $status, $(tail -n 2 "$work/out.log")"
   fi
 }

@@ -234,7 +234,9 @@ compositor_stops_under() {
   [ "$window" = Form1 ] || { wl_keys -k Tab -k Tab -k Tab -k Tab -k Tab -k space; wait_for 100 has_sway_window Form1 || true; }
   stop_sway
   status_after 50
-  [ "$status" = 1 ] && pass "the compositor stopped under $what: status 1" ||
+  # A sanitizer's report ends a program with status 1 too.
+  [ "$status" = 1 ] && ! grep -q 'Sanitizer\|runtime error' "$work/out.log" &&
+    pass "the compositor stopped under $what: status 1" ||
     fail "the compositor stopped under $what: status $status, $(tail -n 2 "$work/out.log")"
   settings_unchanged || fail "Pendara.ini changed when the compositor stopped under $what"
   start_sway
