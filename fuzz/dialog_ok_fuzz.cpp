@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sanitizer/common_interface_defs.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,13 @@ namespace {
 
 using namespace pendara;
 
-QTemporaryDir* folder = nullptr;
+// The folder of Pendara.ini for the whole run, removed again at exit and
+// when a finding ends the run.
+std::unique_ptr<QTemporaryDir> folder;
+
+void RemoveFolder() {
+    if (folder) folder->remove();
+}
 constexpr const char* kStored = "[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
 
 void Check(bool ok, const char* what) {
@@ -60,7 +68,8 @@ std::vector<std::string> Boxes(std::string_view input) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
-    folder = new QTemporaryDir;
+    folder = std::make_unique<QTemporaryDir>();
+    __sanitizer_set_death_callback(RemoveFolder);
     SetExeFolderForTesting(folder->path().toStdString());
     // Message boxes close at once: the fuzzer has nobody to press OK.
     tk::App::SetModalDriver([](tk::Form&) {});

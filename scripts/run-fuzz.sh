@@ -23,6 +23,11 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR
 fi
 
+# Leaks are looked for, whatever the environment says (CI switches them off
+# for the test suite); Qt's and fontconfig's memory for the run is not ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
+
 targets=$(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
 if [ -z "$targets" ]; then
   echo "run-fuzz: no fuzz targets built in $build/fuzz" >&2

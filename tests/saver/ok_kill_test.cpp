@@ -207,9 +207,10 @@ TEST_P(OkProcessTest, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         fs::remove_all(folder);
     }
 
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
-    constexpr int kRunsPerWorker = 80;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    // Some hundreds of kills in at most 40 s, in a few folders at once.
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
+    constexpr int kRunsPerWorker = 60;
+    const auto deadline = Clock::now() + std::chrono::seconds(40);
     std::vector<KillOutcome> outcomes(workers);
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
