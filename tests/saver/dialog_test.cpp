@@ -428,6 +428,7 @@ TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
     const fs::path dir = folder.path().toStdString();
     const fs::path ini = IniPath();
     const std::string written = "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
+    const unsigned owner = ::geteuid() == 0 ? 65534 : ::geteuid();
     struct Row {
         const char* name;
         std::function<void()> make;
@@ -463,6 +464,23 @@ TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
          [&] { EXPECT_EQ(ReadIni(), "\xEF\xBB\xBF" + written) << "the mark kept, no second section"; }},
         {"utf16", [&] { WriteIni(Utf16(kStoredFile)); }, nullptr, "2",
          [&] { EXPECT_EQ(ReadIni(), Utf16(written)); }},
+        // Root presses OK on another user's file (CI runs as root; an
+        // ordinary user can only keep the file its own).
+        {"other_owner_mode_600",
+         [&] {
+             WriteIni(kStoredFile);
+             ASSERT_EQ(::chown(ini.c_str(), owner, owner), 0);
+             ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+         },
+         nullptr, "2",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+             EXPECT_EQ(st.st_uid, owner);
+             EXPECT_EQ(st.st_gid, owner);
+             EXPECT_EQ(st.st_mode & 07777, 0600u);
+             EXPECT_EQ(ReadIni(), written);
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

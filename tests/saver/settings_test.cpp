@@ -321,6 +321,24 @@ TEST_F(IniFile, EitherSectionNameReachesTheSection) {
     }
 }
 
+// A file saved by an editor with a byte-order mark gives the start-up its values.
+TEST_F(IniFile, FilesWithAByteOrderMarkGiveTheirValues) {
+    const std::string text = "[DATA]\r\nM=2.5\r\nN=3\r\nS=0.05\r\nYs=-8\r\nXs=8.5\r\nHs=6\r\n";
+    const auto utf16 = [&](bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : text) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+        return out;
+    };
+    for (const std::string& bytes : {"\xEF\xBB\xBF" + text, utf16(true), utf16(false)}) {
+        SCOPED_TRACE(bytes.substr(0, 3));
+        WriteBytes(file, bytes);
+        EXPECT_EQ(pendara::IniReadProblem(), std::nullopt);
+        const std::pair<const char*, const char*> values[] = {{"M", "2.5"}, {"N", "3"},   {"S", "0.05"},
+                                                              {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
+        for (const auto& [key, value] : values) EXPECT_EQ(pendara::ReadIniValue("DATA", key), value) << key;
+    }
+}
+
 TEST_F(IniFile, LongValueCutTo254AndNulEndsTheText) {
     WriteBytes(file, "[Data]\nYs=" + std::string(300, '7') + "\nXs=12\0" "34\n");
     EXPECT_EQ(pendara::ReadIniValue("Data", "Ys"), std::string(254, '7'));

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Pendara.scr /P ends at once with status 0 whatever its settings file is:
-# a FIFO, a link to an endless device, a file far too large, a folder.
+# a FIFO, a link to an endless device, a file far too large, a folder; and
+# the start-up goes on with its starting values there.
 #
-#   special_files_test.sh PENDARA_SCR
+#   special_files_test.sh PENDARA_SCR OK_HELPER
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: special_files_test.sh PENDARA_SCR" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: special_files_test.sh PENDARA_SCR OK_HELPER" >&2; exit 2; }
 scr=$1
+helper=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The user's own copy is the file the saver reads when it exists.
@@ -31,6 +33,11 @@ for kind in fifo dev_zero dev_urandom link_to_fifo too_large folder; do
     echo "FAILED: $kind: /P ended with status $status after $ms ms"; cat "$work/out.txt"; fail=1
   else
     echo "ok: $kind: /P ended with status 0 after $ms ms"
+  fi
+  started=$(env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" timeout 20 "$helper" "$work" startup 2>&1 |
+    head -n 6 | tr '\n' ' ') || true
+  if [ "$started" != "0.5 8 6 30 45 2 " ]; then
+    echo "FAILED: $kind: the start-up read $started"; fail=1
   fi
 done
 exit $fail
