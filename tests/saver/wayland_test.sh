@@ -4,8 +4,9 @@
 # colour and the square moving, until a key, a click or a sideways move of
 # the pointer ends it (a vertical move and Shift do not); "/C" opens the
 # dialog whose preview covers the output and closes on a key while the
-# dialog stays; swayidle starts the saver when the session is idle; and
-# when the compositor goes away under the saver or the preview, the program ends with
+# dialog stays; swayidle starts the saver when the session is idle; the
+# X screen-saver host's switches refuse to run without X; and when the
+# compositor goes away under the saver or the preview, the program ends with
 # status 1 and leaves the settings file as it was.
 #
 #   wayland_test.sh PENDARA_SCR PENDARA_INI WAYLAND_POINTER
@@ -220,6 +221,20 @@ fi
 kill $(pgrep -P "$idle_pid" 2>/dev/null) "$idle_pid" 2>/dev/null || true
 wait "$idle_pid" 2>/dev/null || true
 idle_pid=""
+
+# --- the X screen-saver host's switches need X, which this session lacks.
+for switch in -root "-window-id 0x200001"; do
+  # shellcheck disable=SC2086  # the switch and its argument are two words
+  start $switch
+  status_after 50
+  if [ "$status" != 0 ] && [ "$status" != running ] && grep -q 'X screen-saver host' "$work/out.log" &&
+    ! has_sway_window Form1; then
+    pass "$switch without X: status $status, $(head -n 1 "$work/out.log")"
+  else
+    fail "$switch without X: status $status, said: $(head -n 1 "$work/out.log")"
+  fi
+done
+
 
 # --- the compositor goes away under the saver, then under the preview.
 compositor_stops_under() {
