@@ -45,6 +45,14 @@ wl() {
     WAYLAND_DISPLAY="$wl_socket" SWAYSOCK="$swaysock" "$@"
 }
 
+# Ends the process $1 and everything it started (deepest first): a program
+# run through wl is the child of runuser, itself the child of a subshell.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+
 sway_running() { kill -0 "$sway_pid" 2>/dev/null; }
 
 # Ends the compositor as a crash or a logout would, and waits for it.

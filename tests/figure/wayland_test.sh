@@ -32,8 +32,7 @@ chmod 0755 "$work"
 app_pid=""
 stop_app() {
   if [ -n "$app_pid" ]; then
-    # Under root the program is runuser's child.
-    kill $(pgrep -P "$app_pid" 2>/dev/null) "$app_pid" 2>/dev/null || true
+    kill_tree "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
   fi

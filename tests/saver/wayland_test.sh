@@ -37,8 +37,7 @@ app_pid=""
 idle_pid=""
 stop_app() {
   if [ -n "$app_pid" ]; then
-    # Under root the program is runuser's child.
-    kill $(pgrep -P "$app_pid" 2>/dev/null) "$app_pid" 2>/dev/null || true
+    kill_tree "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
   fi
@@ -46,7 +45,7 @@ stop_app() {
 cleanup() {
   stop_app
   if [ -n "$idle_pid" ]; then
-    kill $(pgrep -P "$idle_pid" 2>/dev/null) "$idle_pid" 2>/dev/null || true
+    kill_tree "$idle_pid"
   fi
   stop_sway
   wait 2>/dev/null || true
@@ -218,9 +217,11 @@ if wait_for 100 has_sway_window Form1; then
 else
   fail "swayidle did not start the saver: $(tail -n 3 "$work/swayidle.log")"
 fi
-kill $(pgrep -P "$idle_pid" 2>/dev/null) "$idle_pid" 2>/dev/null || true
+# swayidle with any saver that a new idle second has started meanwhile.
+kill_tree "$idle_pid"
 wait "$idle_pid" 2>/dev/null || true
 idle_pid=""
+wait_for 30 eval '! has_sway_window Form1' || fail "a saver of swayidle's stays"
 
 # --- the X screen-saver host's switches need X, which this session lacks.
 for switch in -root "-window-id 0x200001"; do
