@@ -283,7 +283,14 @@ bool WritePrivateProfileStrings(std::string_view section, std::span<const Profil
             }
             text.text = NewContents(text.text, section, Trim(e.key), e.value);
         }
-        return EncodeProfile(text);
+        std::string bytes = EncodeProfile(text);
+        if (bytes.size() > kMaxSettingsFileSize) {
+            // No read would take it back.
+            *refusal = "File too large: " + std::to_string(bytes.size()) + " bytes (at most " +
+                       std::to_string(kMaxSettingsFileSize) + ")";
+            return std::nullopt;
+        }
+        return bytes;
     };
     ReplaceStatus status;
     if (!ReplaceFile(file, change, &status, startFrom))

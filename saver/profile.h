@@ -56,7 +56,7 @@ struct ProfileWriteError {
 // the reason in *error. Names and values holding a line break, a key holding
 // "=" or starting with "[" or ";", and a section holding "]" are refused,
 // since no read could give them back; so is text that is not UTF-8 for a
-// UTF-16 file.
+// UTF-16 file, and a file that would grow beyond kMaxSettingsFileSize.
 bool WritePrivateProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                                 const std::filesystem::path& file, ProfileWriteError* error = nullptr,
                                 const std::filesystem::path& startFrom = {});

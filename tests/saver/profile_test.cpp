@@ -574,6 +574,12 @@ TEST_F(ProfileTest, LargestFileReadAndWritten) {
     EXPECT_EQ(Read("Data", "M"), "1");
     EXPECT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
     EXPECT_EQ(Read("Data", "M"), "2");
+
+    // A write that would take the file beyond what a read takes is refused.
+    std::string error;
+    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "N", "3", file, &error));
+    EXPECT_NE(error.find("8388612 bytes"), std::string::npos) << error;
+    EXPECT_EQ(Read("Data", "M"), "2");
 }
 
 // ------------------------------------------------ links, owner, mode
