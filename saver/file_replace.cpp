@@ -1,13 +1,9 @@
 #include "saver/file_replace.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +11,8 @@
 #include <utility>
 
 #include "saver/small_file.h"
+#include "saver/temporary_file.h"
+#include "saver/unique_fd.h"
 
 namespace pendara {
 namespace fs = std::filesystem;
@@ -22,187 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
-constexpr std::string_view kTemporaryInfix = ".tmp-";
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        Reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~UniqueFd() { Reset(); }
-    int get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// ------------------------------------------------------------------ signals
-// While a temporary file exists, a terminating signal removes it before the
-// program ends. The handler touches only these, formed before it can run.
-
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-char armedPath[4096];
-volatile std::sig_atomic_t armed = 0;
-
-extern "C" void RemoveTemporaryAndEnd(int signal) {
-    if (armed)
-        ::unlink(armedPath);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    ::raise(signal);  // delivered, with the default action, when the handler returns
-}
-
-// Installs the handler for the signals whose action is the default one (a
-// program that handles them itself keeps doing so) and restores them after.
-class SignalGuard {
-public:
-    SignalGuard() {
-        for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
-            struct sigaction action {};
-            action.sa_handler = RemoveTemporaryAndEnd;
-            sigemptyset(&action.sa_mask);
-            for (int s : kTerminatingSignals)
-                sigaddset(&action.sa_mask, s);
-            struct sigaction old {};
-            if (::sigaction(kTerminatingSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
-                !(old.sa_flags & SA_SIGINFO))
-                installed_[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
-        }
-    }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-    ~SignalGuard() {
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i)
-            if (installed_[i])
-                ::sigaction(kTerminatingSignals[i], &fallback, nullptr);
-    }
-
-    // `path` is what the handler removes from now on (nothing when it is
-    // too long to be kept).
-    static void Arm(const std::string& path) {
-        armed = 0;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (path.size() >= sizeof armedPath)
-            return;
-        std::memcpy(armedPath, path.c_str(), path.size() + 1);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        armed = 1;
-    }
-    static void Disarm() { armed = 0; }
-
-private:
-    bool installed_[std::size(kTerminatingSignals)] = {};
-};
-
-// ------------------------------------------------------------ temporary files
-
-std::string TemporaryPrefix(const std::string& name) { return "." + name + std::string(kTemporaryInfix); }
-
-// Removes the temporary files of this name whose writer has gone (the pid in
-// the name names no process) and that were made before `before`.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& name, const timespec& before) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    const std::string prefix = TemporaryPrefix(name);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view entryName = entry->d_name;
-        if (!entryName.starts_with(prefix))
-            continue;
-        std::string_view rest = entryName.substr(prefix.size());
-        pid_t pid = 0;
-        std::size_t digits = 0;
-        while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9')
-            pid = pid * 10 + (rest[digits++] - '0');
-        if (digits == 0 || digits == rest.size() || rest[digits] != '-' || pid <= 0 || pid == ::getpid())
-            continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;  // its writer may still be at work (EPERM: alive, another user's)
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        const bool older = st.st_mtim.tv_sec < before.tv_sec ||
-                           (st.st_mtim.tv_sec == before.tv_sec && st.st_mtim.tv_nsec < before.tv_nsec);
-        if (older)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-// Removed again unless the rename has taken it.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        fd_.Reset();
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-        SignalGuard::Disarm();
-    }
-
-    bool Create(const fs::path& folder, const std::string& name) {
-        static std::mt19937_64 random{std::random_device{}()};
-        static unsigned counter = 0;
-        constexpr int kAttempts = 100;
-        for (int i = 0; i < kAttempts; ++i) {
-            const fs::path candidate = folder / (TemporaryPrefix(name) + std::to_string(::getpid()) + "-" +
-                                                 std::to_string(++counter) + "-" +
-                                                 std::to_string(random() % 1000000));
-            // Armed first: a signal right after the open must find the name.
-            SignalGuard::Arm(candidate.string());
-            fd_.Reset(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-            if (fd_.get() >= 0) {
-                path_ = candidate;
-                return true;
-            }
-            const int err = errno;
-            SignalGuard::Disarm();
-            errno = err;
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-
-    int fd() const { return fd_.get(); }
-    const fs::path& path() const { return path_; }
-    bool Close() { return ::close(fd_.Release()) == 0; }
-    // After the rename: the name is the file's now. A signal that still
-    // finds it armed removes a name that no longer exists.
-    void Release() {
-        path_.clear();
-        SignalGuard::Disarm();
-    }
-
-private:
-    UniqueFd fd_;
-    fs::path path_;
-};
 
 ReplaceHook& Hook() {
     static ReplaceHook hook;
     return hook;
 }
-
-// ---------------------------------------------------------------- the steps
 
 fs::path FolderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
 
@@ -384,14 +206,16 @@ bool ReplaceFile(const fs::path& path, const FileChange& change, ReplaceStatus* 
     const std::string name = target.filename().string();
     RemoveStaleTemporaries(folder, name, start);
 
-    SignalGuard signals;
     TemporaryFile temp;
     if (!temp.Create(folder, name))
         return fail(errno);
     if (existed) {
         // Owner first: a change of owner clears the set-id bits that the mode restores.
-        if (::fchown(temp.fd(), locked.info.st_uid, locked.info.st_gid) != 0)
-            (void)::fchown(temp.fd(), static_cast<uid_t>(-1), locked.info.st_gid);
+        // A writer who may not give the file away keeps at least its group where
+        // it belongs to it; otherwise the new file is the writer's.
+        const bool owned = ::fchown(temp.fd(), locked.info.st_uid, locked.info.st_gid) == 0 ||
+                           ::fchown(temp.fd(), static_cast<uid_t>(-1), locked.info.st_gid) == 0;
+        (void)owned;
         if (::fchmod(temp.fd(), locked.info.st_mode & 07777) != 0)
             return fail(errno);
     }
