@@ -1,6 +1,7 @@
 #include "curve/figure_trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -47,6 +48,21 @@ public:
             ++i;
         }
     }
+    // Calls f(run, i0, i1) for the pieces of runs that make up passes
+    // from .. to - 1.
+    template <class F>
+    void EachRun(std::int64_t from, std::int64_t to, F&& f) const {
+        auto it = std::upper_bound(starts_.begin(), starts_.end(), from);
+        std::size_t r = static_cast<std::size_t>(it - starts_.begin()) - 1;
+        std::int64_t k = from;
+        while (k < to) {
+            const std::int64_t i0 = k - starts_[r];
+            const std::int64_t i1 = std::min(runs_[r].count, to - starts_[r]);
+            f(runs_[r], i0, i1);
+            k += i1 - i0;
+            ++r;
+        }
+    }
     float At(std::int64_t k) const {
         float v = 0;
         Each(k, k + 1, [&](float t) { v = t; });
@@ -68,16 +84,88 @@ DeviceDot DotAt(float theta, const FigureCurve& c, const DotMap& map) {
     return map(static_cast<float>(p.x), p.y);
 }
 
+// Dots without a cosine and a sine for every point. Along a run the angles
+// grow by equal amounts, so the point's cosine and sine follow by rotation
+// from exact values taken every kReseed passes. The result is used where it
+// lies far enough from the middle between two dots that neither the rotation
+// nor the rounding of the point to 32 bits can move it across; elsewhere (a
+// few passes in a thousand) the point is computed as the loop computes it.
+// Either way the dot is the loop's own.
+class FastDots {
+public:
+    static constexpr int kReseed = 64;
+
+    FastDots(const FigureCurve& c, const DotMap& map, double mostTheta) : c_(c), map_(map) {
+        const double mostAngle = std::abs(mostTheta) * kAngleFactor * std::max(std::abs(c.m), std::abs(c.n));
+        usable_ = std::isfinite(mostAngle) && mostAngle < 1e12;
+        // In user units: half a float spacing at the curve's farthest (twice
+        // over), and the angle's own rounding carried by the radius.
+        const double r = std::abs(c.radius);
+        const double angleError = r * (mostAngle * 0x1p-44 + 1e-12);
+        marginX_ = std::abs(map.ScaleX()) * ((std::abs(c.cx) + r) * 0x1p-23 + angleError) + 1e-9;
+        marginY_ = std::abs(map.ScaleY()) * ((std::abs(c.cy) + r) * 0x1p-23 + angleError) + 1e-9;
+        usable_ = usable_ && marginX_ < 0.01 && marginY_ < 0.01;
+    }
+
+    // out[0 .. i1 - i0) for passes i0 .. i1 - 1 of the run.
+    void Run(const CounterRun& run, std::int64_t i0, std::int64_t i1, DeviceDot* out) const {
+        if (!usable_) {
+            for (std::int64_t i = i0; i < i1; ++i) *out++ = DotAt(run.At(i), c_, map_);
+            return;
+        }
+        const double stepX = run.delta * kAngleFactor * c_.m, stepY = run.delta * kAngleFactor * c_.n;
+        const double turnCosX = std::cos(stepX), turnSinX = std::sin(stepX);
+        const double turnCosY = std::cos(stepY), turnSinY = std::sin(stepY);
+        const double ry = c_.ySign * c_.radius;
+        for (std::int64_t i = i0; i < i1;) {
+            const double a = static_cast<double>(run.At(i)) * kAngleFactor;
+            const double angleX = a * c_.m, angleY = a * c_.n;
+            const std::int64_t end = std::min(i1, i + kReseed);
+            if (!std::isfinite(angleX) || !std::isfinite(angleY)) {
+                for (; i < end; ++i) *out++ = DotAt(run.At(i), c_, map_);
+                continue;
+            }
+            double cosX = std::cos(angleX), sinX = std::sin(angleX);
+            double cosY = std::cos(angleY), sinY = std::sin(angleY);
+            for (; i < end; ++i) {
+                const double vx = map_.X(c_.cx + c_.radius * cosX);
+                const double vy = map_.Y(c_.cy + ry * sinY);
+                if (NearHalf(vx, marginX_) || NearHalf(vy, marginY_))
+                    *out++ = DotAt(run.At(i), c_, map_);
+                else
+                    *out++ = DeviceDot{static_cast<int>(std::lround(vx)), static_cast<int>(std::lround(vy))};
+                const double cx = cosX * turnCosX - sinX * turnSinX;
+                sinX = sinX * turnCosX + cosX * turnSinX;
+                cosX = cx;
+                const double cy = cosY * turnCosY - sinY * turnSinY;
+                sinY = sinY * turnCosY + cosY * turnSinY;
+                cosY = cy;
+            }
+        }
+    }
+
+private:
+    static bool NearHalf(double v, double margin) {
+        return !(std::abs(v) < 1e9) || std::abs(v - std::floor(v) - 0.5) <= margin;
+    }
+    const FigureCurve& c_;
+    const DotMap& map_;
+    bool usable_ = false;
+    double marginX_ = 0, marginY_ = 0;
+};
+
 // dots[k - from] for the passes from .. from + dots.size(), over the cores.
-void ComputeDots(const Passes& passes, std::int64_t from, std::vector<DeviceDot>& dots, const FigureCurve& c,
-                 const DotMap& map) {
+void ComputeDots(const Passes& passes, std::int64_t from, std::vector<DeviceDot>& dots, const FastDots& fast) {
     const std::int64_t n = static_cast<std::int64_t>(dots.size());
     const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 32u));
-    const std::int64_t workers = std::min<std::int64_t>(cores, std::max<std::int64_t>(1, n / 4096));
+    const std::int64_t workers = std::min<std::int64_t>(cores, std::max<std::int64_t>(1, n / 16384));
     auto work = [&](std::int64_t w) {
         const std::int64_t a = n * w / workers, b = n * (w + 1) / workers;
         DeviceDot* out = dots.data() + a;
-        passes.Each(from + a, from + b, [&](float theta) { *out++ = DotAt(theta, c, map); });
+        passes.EachRun(from + a, from + b, [&](const CounterRun& run, std::int64_t i0, std::int64_t i1) {
+            fast.Run(run, i0, i1, out);
+            out += i1 - i0;
+        });
     };
     std::vector<std::thread> threads;
     for (std::int64_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
@@ -139,6 +227,7 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
     }
     if (!found && total - 1 > kEndSearch) return PointByPoint(s, counter, theta, step, c, colour);
     CurveBox(c, *map, line.low, line.high);
+    const FastDots fast(c, *map, std::max(std::abs(theta), std::abs(passes.At(total - 1))));
 
     // While the surface draws one chunk, the next is computed: the cores
     // work ahead of the drawing, and every thread is joined before this
@@ -149,7 +238,7 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
     auto start = [&] {
         if (next >= total) return;
         ahead.resize(static_cast<std::size_t>(std::min(kChunk, total - next)));
-        computing = std::jthread([&passes, &ahead, &c, &map, from = next] { ComputeDots(passes, from, ahead, c, *map); });
+        computing = std::jthread([&passes, &ahead, &fast, from = next] { ComputeDots(passes, from, ahead, fast); });
         next += static_cast<std::int64_t>(ahead.size());
     };
     start();
@@ -164,6 +253,21 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
         return PointByPoint(s, counter, theta, step, c, colour);
     counter = loop.Final();
     return lastPoint;
+}
+
+std::vector<DeviceDot> TraceDotsForTesting(float theta, float step, const FigureCurve& c, const DotMap& map,
+                                           std::int64_t from, std::int64_t count) {
+    std::vector<CounterRun> runs;
+    CounterRuns loop(0, theta, step);
+    for (CounterRun r; loop.Next(r);) runs.push_back(r);
+    const Passes passes(std::move(runs));
+    const std::int64_t total = passes.Count();
+    from = std::clamp<std::int64_t>(from, 0, total);
+    std::vector<DeviceDot> dots(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, total - from)));
+    if (dots.empty()) return dots;
+    const FastDots fast(c, map, std::max(std::abs(theta), std::abs(passes.At(total - 1))));
+    ComputeDots(passes, from, dots, fast);
+    return dots;
 }
 
 }  // namespace pendara

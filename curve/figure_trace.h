@@ -8,6 +8,9 @@
 #include "curve/lissajous.h"
 #include "curve/surface.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace pendara {
 
 struct FigureCurve {
@@ -25,5 +28,10 @@ struct FigureCurve {
 // leaves it.
 std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, float step, const FigureCurve& curve,
                                      Color colour);
+
+// Tests: the dots TraceFigure computes for `count` passes of that loop from
+// pass `from` on, mapped by `map`.
+std::vector<DeviceDot> TraceDotsForTesting(float theta, float step, const FigureCurve& curve, const DotMap& map,
+                                           std::int64_t from, std::int64_t count);
 
 }  // namespace pendara

@@ -22,14 +22,7 @@ int Dot(double v) {
 
 }  // namespace
 
-DeviceDot DotMap::operator()(float fx, float fy) const {
-    double x = fx, y = fy;
-    if (userScale) {
-        x = (x - left) * widthTwips / width;
-        y = (y - top) * heightTwips / height;
-    }
-    return DeviceDot{Dot(x * dotsPerTwip), Dot(y * dotsPerTwip)};
-}
+DeviceDot DotMap::operator()(float x, float y) const { return DeviceDot{Dot(X(x)), Dot(Y(y))}; }
 
 struct Surface::Painting {
     QPainter painter;

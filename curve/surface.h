@@ -24,6 +24,12 @@ struct DotMap {
     double left = 0, top = 0, width = 1, height = 1;  // the Scale
     double widthTwips = 1, heightTwips = 1, dotsPerTwip = 1;
     DeviceDot operator()(float x, float y) const;
+    // The device position before rounding to a dot.
+    double X(double x) const { return (userScale ? (x - left) * widthTwips / width : x) * dotsPerTwip; }
+    double Y(double y) const { return (userScale ? (y - top) * heightTwips / height : y) * dotsPerTwip; }
+    // Dots per user unit along each axis.
+    double ScaleX() const { return userScale ? widthTwips / width * dotsPerTwip : dotsPerTwip; }
+    double ScaleY() const { return userScale ? heightTwips / height * dotsPerTwip : dotsPerTwip; }
 };
 
 // A polyline of many points handed over in device dots, chunk by chunk, one

@@ -127,5 +127,47 @@ TEST(TraceFigureTest, DrawsThePixelsOfTheLoopOfLineToCalls) {
     }
 }
 
+// The dots are worked out without a cosine for every point; each must be
+// the dot of the point the loop computes at that counter value.
+TEST(TraceFigureTest, EveryDotIsTheDotOfTheLoopsOwnPoint) {
+    const DotMap picture{true, -1000, 1000, 2410, -2410, 3615, 3615, 1.0 / 15};
+    const DotMap page1200{false, 0, 0, 1, 1, 1, 1, 1200.0 / 1440};
+    struct Row {
+        const char* name;
+        float theta, step;
+        FigureCurve curve;
+        DotMap map;
+        std::int64_t from, count;
+    };
+    const Row rows[] = {
+        {"preview, the first passes", 131072, 0.005f, {5, 6, 200, -200, 1000, +1}, picture, 0, 1000000},
+        {"preview, far into the loop", 131072, 0.005f, {5, 6, 200, -200, 1000, +1}, picture, 20000000, 1000000},
+        {"page at 1200 dpi, further on", 131072, 0.005f, {5, 6, 2400, 2400, 2000, -1}, page1200, 15000000,
+         2000000},
+        {"page, non-integer multipliers", 50000, 0.01f, {2.345, -1.2, 2400, 2400, 2000, -1}, page1200, 0, 4000000},
+        {"page, large multipliers", 36000, 0.5f, {97, 89, 2400, 2400, 2000, -1}, page1200, 0, 72000},
+        {"page, step 0.1", 100000, 0.1f, {3, 2, 2400, 2400, 2000, -1}, page1200, 0, 900000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<DeviceDot> dots =
+            TraceDotsForTesting(row.theta, row.step, row.curve, row.map, row.from, row.count);
+        ASSERT_EQ(static_cast<std::int64_t>(dots.size()), row.count);
+        std::vector<float> values;
+        float v = 0;
+        CountedLoop32(v, 0, row.theta, row.step, [&] {
+            if (static_cast<std::int64_t>(values.size()) < row.from + row.count) values.push_back(v);
+        });
+        std::size_t wrong = 0;
+        for (std::int64_t i = 0; i < row.count; ++i) {
+            const FigureCurve& c = row.curve;
+            const PlotPoint p = FigurePoint(values[static_cast<std::size_t>(row.from + i)], c.m, c.n, c.cx, c.cy,
+                                            c.radius, c.ySign);
+            if (dots[static_cast<std::size_t>(i)] != row.map(static_cast<float>(p.x), p.y)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace pendara
