@@ -183,11 +183,12 @@ void DirectPainter::sendImage(const QRegion& controls) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(to + stride * std::size_t(y) + std::size_t(r.x()) * 4,
                         from + stride * std::size_t(y) + std::size_t(r.x()) * 4, std::size_t(r.width()) * 4);
+    // The lines drawn once, whole, as a repaint of the window draws them:
+    // every rectangle sent has its image back first, and the lines' dots lie
+    // inside the rectangles round them. A line drawn once per clip costs
+    // what drawing it whole does.
     QPainter p(&composed_);
-    for (const QRect& r : straight) {
-        p.setClipRect(r);
-        drawLines_(p, r);
-    }
+    drawLines_(p, composed_.rect());
     p.end();
     for (const QRect& r : straight) {
         target_->put(composed_, r, r.topLeft());
