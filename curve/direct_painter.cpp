@@ -229,8 +229,13 @@ void DirectPainter::end() {
 
 void DirectPainter::sync() {
     screenCurrent_ = false;
-    for (Picture& p : pictures_)
-        if (p.widget && p.widget->geometry() != p.shown) p.widget->setGeometry(p.shown);
+    const bool drawn = !stale_.isEmpty();
+    for (Picture& p : pictures_) {
+        if (!p.widget) continue;
+        if (p.widget->geometry() != p.shown) p.widget->setGeometry(p.shown);
+        // The toolkit's copy of the picture is out of date as well.
+        if (drawn) p.widget->update();
+    }
     if (captionStale_) {
         captionStale_ = false;
         window_.setWindowTitle(QString::fromStdString(lastCaption_));

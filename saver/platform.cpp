@@ -9,6 +9,7 @@
 #include "curve/form.h"
 #include "curve/window_system.h"
 #include "saver/wayland_platform.h"
+#include "curve/pointer.h"
 
 namespace pendara {
 namespace {
@@ -53,7 +54,7 @@ public:
     }
 
     bool GetCursorPos(POINT& point) override {
-        const QPoint p = QCursor::pos();
+        const QPoint p = tk::PointerPosition();
         point.x = p.x();
         point.y = p.y();
         return true;

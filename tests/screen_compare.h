@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QEvent>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <string>
 
@@ -34,6 +36,27 @@ inline bool WaitShown(const QWidget& w) {
         if (w.windowHandle() && w.windowHandle()->isExposed() && t.elapsed() > 300) return true;
     }
     return false;
+}
+
+// An exposure of the whole window, as when a window over it goes: the
+// server clears it and asks for it again. Returns once the toolkit has
+// painted it (or after two seconds).
+inline void Expose(QWidget& w) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    } paint;
+    w.installEventFilter(&paint);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_clear_area(x11->connection(), 1, static_cast<xcb_window_t>(w.winId()), 0, 0, 0, 0);
+    xcb_flush(x11->connection());
+    QElapsedTimer t;
+    t.start();
+    while (!paint.seen && t.elapsed() < 2000) ProcessEvents();
+    w.removeEventFilter(&paint);
 }
 
 // "" when the images are the same, else how many dots differ and the first.

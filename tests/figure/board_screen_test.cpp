@@ -34,13 +34,6 @@ protected:
         QWidget& w = *TheBoard().Widget();
         return Differences(OnScreen(w), w.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
-    // An exposure of the whole window, as when a window over it goes.
-    static void Expose() {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_clear_area(x11->connection(), 1, static_cast<xcb_window_t>(TheBoard().Widget()->winId()), 0, 0, 0, 0);
-        xcb_flush(x11->connection());
-        for (int i = 0; i < 20; ++i) ProcessEvents();
-    }
 };
 
 TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
@@ -60,7 +53,7 @@ TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
     TheBoard().Command1.Press();  // resume
     Ticks(200);
     EXPECT_EQ(Check(), "") << "resumed";
-    Expose();
+    pendara::testing::Expose(*TheBoard().Widget());
     EXPECT_EQ(Check(), "") << "exposed";
     Ticks(50);
     EXPECT_EQ(Check(), "") << "ticking after the exposure";

@@ -1,0 +1,76 @@
+// The running saver on a real X server: what the server shows is the
+// background colour of the tick with the picture where the tick put it,
+// after ticks that moved the picture by copying it on the screen, after a
+// bounce off an edge, a new cycle that clears the picture, and an exposure.
+// Run by on_own_xvfb.sh.
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cmath>
+
+#include "../screen_compare.h"
+#include "saver_fixture.h"
+
+namespace pendara::testing {
+namespace {
+
+class SaverScreenTest : public SaverTest {
+protected:
+    void SetUp() override {
+        SaverTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+    }
+    static Form1& window() { return TheSaverWindow(); }
+    void Open(double ys, std::int16_t xs) {
+        SaverSettings& s = TheSettings();
+        s.M = 2.0f;
+        s.N = 3.0f;
+        s.S = 5.0f;
+        s.Ys = ys;
+        s.Xs = xs;
+        s.Hs = 7;
+        s.preview = -1;
+        window().Load();
+        window().Show();
+        ASSERT_TRUE(WaitShown(*window().Widget()));
+    }
+    static void Ticks(int n) {
+        for (int i = 0; i < n && window().IsLoaded(); ++i) {
+            window().Timer1.Fire();
+            ProcessEvents();
+        }
+    }
+    // The background of the tick, and the picture's image at its place.
+    static QImage Expected() {
+        const QWidget& w = *window().Widget();
+        QImage expected(w.size(), QImage::Format_RGB32);
+        const Color c = window().FormBackColor();
+        expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        QPainter p(&expected);
+        auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };
+        p.drawImage(px(window().Picture1.Left()), px(window().Picture1.Top()), window().Picture1.Image());
+        return expected;
+    }
+    static std::string Check() { return Differences(OnScreen(*window().Widget()), Expected()); }
+};
+
+TEST_F(SaverScreenTest, ShowsTheTicksBackgroundAndPicture) {
+    struct Row {
+        const char* name;
+        int ticks;
+    };
+    // 40 twips a tick across: the right edge of 1280 pixels comes after
+    // about 300 ticks; a cycle (720 degrees at 5 a tick) after 144.
+    Open(30, 40);
+    for (const Row& row : {Row{"first tick", 1}, Row{"moving", 60}, Row{"a new cycle", 100}, Row{"a bounce", 200}}) {
+        Ticks(row.ticks);
+        EXPECT_EQ(Check(), "") << row.name;
+    }
+    Expose(*window().Widget());
+    EXPECT_EQ(Check(), "") << "exposed";
+    Ticks(30);
+    EXPECT_EQ(Check(), "") << "ticking after the exposure";
+}
+
+}  // namespace
+}  // namespace pendara::testing
