@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "curve/app.h"
+#include "curve/control_line.h"
 #include "curve/controls.h"
 #include "curve/form_widget.h"
 #include "curve/icon.h"
@@ -81,8 +82,8 @@ void FormWidget::drawLines(QPainter& p, const QRect& within) const {
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.
         auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
-        p.drawLine(QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
-                   QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
+        DrawControlLine(p, QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
+                        QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
     }
 }
 

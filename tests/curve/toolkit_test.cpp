@@ -3,12 +3,14 @@
 // real display and without waiting.
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "curve/app.h"
+#include "curve/control_line.h"
 #include "curve/controls.h"
 #include "curve/form.h"
 #include "curve/twips.h"
@@ -242,3 +244,38 @@ TEST_F(ToolkitTest, TextKeepsItsSizeInTwipsOnEveryScreen) {
 }
 
 }  // namespace
+
+namespace pendara::tk {
+namespace {
+
+// A line control's line: level and upright ones are drawn as runs of dots,
+// which must be exactly the dots the raster stroker draws for them.
+TEST(ControlLineTest, DrawsTheStrokersDots) {
+    struct Row {
+        const char* name;
+        QPointF a, b;
+    };
+    const Row rows[] = {
+        {"level", {3, 7}, {30, 7}},          {"level, right to left", {30, 7}, {3, 7}},
+        {"upright", {9, 2}, {9, 40}},        {"upright, upward", {9, 40}, {9, 2}},
+        {"one dot", {12, 12}, {12, 12}},     {"off the left edge", {-5, 4}, {20, 4}},
+        {"past the bottom", {6, 30}, {6, 80}}, {"slanted", {2, 3}, {40, 17}},
+        {"between dots", {2.5, 3}, {20.5, 3}},
+    };
+    for (const Row& row : rows) {
+        QImage stroked(48, 48, QImage::Format_RGB32), drawn(48, 48, QImage::Format_RGB32);
+        stroked.fill(Qt::white);
+        drawn.fill(Qt::white);
+        QPainter s(&stroked), d(&drawn);
+        s.setPen(QPen(QColor(128, 0, 128), 0));
+        d.setPen(QPen(QColor(128, 0, 128), 0));
+        s.drawLine(row.a, row.b);
+        DrawControlLine(d, row.a, row.b);
+        s.end();
+        d.end();
+        EXPECT_EQ(drawn, stroked) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace pendara::tk

@@ -1,0 +1,28 @@
+#pragma once
+// A line control's one-dot line as the raster stroker draws it, level and
+// upright lines as the run of dots they are: the same dots (every dot from
+// end to end, both ends included) for a fraction of the cost. Only the
+// toolkit layer sees this header.
+
+#include <QPainter>
+#include <QPointF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pendara::tk {
+
+inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
+    const bool whole = a.x() == std::floor(a.x()) && a.y() == std::floor(a.y()) && b.x() == std::floor(b.x()) &&
+                       b.y() == std::floor(b.y());
+    if (whole && (a.x() == b.x() || a.y() == b.y()) && p.deviceTransform().type() == QTransform::TxNone &&
+        !p.testRenderHint(QPainter::Antialiasing)) {
+        const QPoint from(int(std::min(a.x(), b.x())), int(std::min(a.y(), b.y())));
+        const QPoint to(int(std::max(a.x(), b.x())), int(std::max(a.y(), b.y())));
+        p.fillRect(QRect(from, to), p.pen().color());
+        return;
+    }
+    p.drawLine(a, b);
+}
+
+}  // namespace pendara::tk
