@@ -7,9 +7,9 @@
 #include <QWindow>
 
 #include "curve/form.h"
+#include "curve/pointer.h"
 #include "curve/window_system.h"
 #include "saver/wayland_platform.h"
-#include "curve/pointer.h"
 
 namespace pendara {
 namespace {
