@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pendara' in a Wayland session (a headless sway, as an ordinary user): the
 # main window opens, Enter opens the drawing board, whose caption counts θ
-# up while the figure grows on the screen; and when the compositor goes away
+# up while the figure grows on the screen; with DISPLAY set as well it is a
+# Wayland client all the same; and when the compositor goes away
 # under the main window alone or under a running board, the program ends with
 # status 1, not by a signal.
 #
@@ -53,8 +54,9 @@ cd "$app"
 main_title="リサージュ曲線"
 board_title() { sway_windows | cut -f 1 | grep '^X = Cos  5θ     Y = Sin  6θ' | head -n 1; }
 has_board() { [ -n "$(board_title)" ]; }
+# The program with the environment given (NAME=VALUE...), then its main window.
 start() {
-  wl "$app/Pendara'" >"$work/out.log" 2>&1 &
+  wl env "$@" "$app/Pendara'" >"$work/out.log" 2>&1 &
   app_pid=$!
   wait_for 100 has_sway_window "$main_title"
 }
@@ -100,6 +102,13 @@ if start; then
   fi
 else
   fail "no main window: $(sway_windows | cut -f 1)"
+fi
+stop_app
+
+# --- a session with X beside Wayland (XWayland): the program still picks
+# Wayland, whether or not that X display answers.
+if start DISPLAY="${PENDARA_TEST_DISPLAY:-:0}"; then pass "with DISPLAY set too, the main window is a Wayland one"; else
+  fail "with DISPLAY set too, no main window under the compositor: $(tail -n 2 "$work/out.log")"
 fi
 stop_app
 
