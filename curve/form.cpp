@@ -228,14 +228,22 @@ void Form::Load() {
     Form_Load();
 }
 
+namespace {
+// The client area goes there, not the frame that a window manager adds
+// around it (move() would place the frame).
+void placeClientArea(QWidget& window, QPoint topLeft) {
+    window.setGeometry(QRect(topLeft, window.size()));
+}
+}  // namespace
+
 void Form::place() {
     if (!widget_) return;
     const double tpp = TwipsPerPixel();
     const QSize size = widget_->size();
     switch (design_.startPosition) {
     case StartPosition::Manual:
-        widget_->move(static_cast<int>(std::lround(design_.left / tpp)),
-                      static_cast<int>(std::lround(design_.top / tpp)));
+        placeClientArea(*widget_, QPoint(static_cast<int>(std::lround(design_.left / tpp)),
+                               static_cast<int>(std::lround(design_.top / tpp))));
         break;
     case StartPosition::CenterOwner: {
         const auto& shown = App::ShownForms();
@@ -247,13 +255,20 @@ void Form::place() {
                                         ? QGuiApplication::primaryScreen()->availableGeometry()
                                         : QRect(0, 0, 1024, 768));
         QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
-        // Centred, but never pushed off the screen: its title bar stays reachable.
+        // Centred, but never pushed off the screen: its title bar stays
+        // reachable. Its frame is taken to be as wide as its owner's.
+        QMargins frame;
+        if (owner) {
+            const QRect outer = owner->widget_->frameGeometry();
+            frame = QMargins(area.left() - outer.left(), area.top() - outer.top(),
+                             outer.right() - area.right(), outer.bottom() - area.bottom());
+        }
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect avail = screen->availableGeometry();
+            const QRect avail = screen->availableGeometry().marginsRemoved(frame);
             topLeft.setX(std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - size.width())));
             topLeft.setY(std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height())));
         }
-        widget_->move(topLeft);
+        placeClientArea(*widget_, topLeft);
         break;
     }
     case StartPosition::SystemDefault:

@@ -72,6 +72,21 @@ centre_of() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {print int(x + w / 2), int(y + h / 2)}'
 }
 top_of() { xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}'; }
+# The client area's top-left corner on the screen: "X Y".
+corner_of() { xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'; }
+# Window $2's client area lies centred over window $3's, within a pixel, across
+# and (unless $4 is "across") up and down.
+expect_centred() {
+  local what=$1 x y ox oy
+  read -r x y <<<"$(centre_of "$2")"
+  read -r ox oy <<<"$(centre_of "$3")"
+  [ "${4:-}" = across ] && oy=$y
+  if [ $((x - ox)) -ge -1 ] && [ $((x - ox)) -le 1 ] && [ $((y - oy)) -ge -1 ] && [ $((y - oy)) -le 1 ]; then
+    pass "$what opens centred over its owner"
+  else
+    fail "$what's centre is $x,$y, its owner's $ox,$oy"
+  fi
+}
 shot() {
   if [ -n "${PENDARA_SCREENSHOT_DIR:-}" ]; then
     mkdir -p "$PENDARA_SCREENSHOT_DIR"
@@ -99,6 +114,10 @@ CUPS_SERVER=127.0.0.1:9 "$exe" >"$work/out.log" 2>&1 &
 app_pid=$!
 wait_for 100 has_window '^リサージュ曲線$' || { echo "FAIL: the main window did not appear"; exit 1; }
 main=$(window_of '^リサージュ曲線$')
+# The design position is the client area's, not the frame's the window
+# manager adds: 5205, 2250 twips.
+[ "$(corner_of "$main")" = "347 150" ] && pass "the main window's client area is at its design position" ||
+  fail "the main window's client area is at $(corner_of "$main"), not 347 150"
 [ -z "$(owner_of "$main")" ] && pass "the main window has no owner" || fail "the main window names an owner"
 
 # --- the board: owned by the main window, centred over it
@@ -107,14 +126,13 @@ xdotool mousemove --window "$main" 210 38 click 1
 wait_for 100 has_window '^X = Cos' || { echo "FAIL: the board did not open"; exit 1; }
 board=$(window_of '^X = Cos')
 expect_owner "the board" "$board" "$main"
-read -r main_x _ <<<"$(centre_of "$main")"
-read -r board_x _ <<<"$(centre_of "$board")"
-if [ $((board_x - main_x)) -ge -1 ] && [ $((board_x - main_x)) -le 1 ]; then
-  pass "the board opens centred over the main window"
-else
-  fail "the board's centre x is $board_x, the main window's $main_x"
+# Centred up and down, it would stick out above the screen: it is pushed down
+# just so far that its title bar is on the screen.
+expect_centred "the board" "$board" "$main" across
+frame_top=$(xprop -id "$board" _NET_FRAME_EXTENTS | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')
+if [ -n "$frame_top" ] && [ "$(top_of "$board")" = "$frame_top" ]; then pass "the board's title bar is at the screen's top"; else
+  fail "the board's client area is at y $(top_of "$board"), its title bar ${frame_top:-?} high"
 fi
-[ "$(top_of "$board")" -ge 0 ] && pass "the board opens on the screen" || fail "the board opens above the screen"
 wait_for 50 above "$board" "$main" && pass "the board opens above the main window" ||
   fail "the board opens beneath the main window"
 
@@ -141,12 +159,14 @@ xdotool mousemove --window "$board" 444 364 click 1
 wait_for 100 has_window '^確認$' || { echo "FAIL: 確認 did not open"; exit 1; }
 insatu=$(window_of '^確認$')
 expect_owner "確認" "$insatu" "$board"
+expect_centred "確認" "$insatu" "$board"
 wait_for 50 above "$insatu" "$board" && pass "確認 opens above the board" || fail "確認 opens beneath the board"
 # "画質設定": 1440, 4920 twips, 1095 x 615.
 xdotool mousemove --window "$insatu" 132 348 click 1
 wait_for 100 has_window '^画質設定$' || { echo "FAIL: 画質設定 did not open"; exit 1; }
 gasitu=$(window_of '^画質設定$')
 expect_owner "画質設定" "$gasitu" "$insatu"
+expect_centred "画質設定" "$gasitu" "$insatu"
 wait_for 50 above "$gasitu" "$insatu" && pass "画質設定 opens above 確認" || fail "画質設定 opens beneath 確認"
 # "キャンセル": 1800, 720 twips, 1455 x 375.
 xdotool mousemove --window "$gasitu" 168 60 click 1
