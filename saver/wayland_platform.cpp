@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QSinglePointEvent>
 #include <QWidget>
 #include <QWindow>
