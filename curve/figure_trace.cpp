@@ -1,6 +1,7 @@
 #include "curve/figure_trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -155,21 +156,28 @@ private:
 };
 
 // dots[k - from] for the passes from .. from + dots.size(), over the cores.
+// The threads take small blocks in turn, so that one held up by the rest
+// of the machine delays the chunk by a block at most.
 void ComputeDots(const Passes& passes, std::int64_t from, std::vector<DeviceDot>& dots, const FastDots& fast) {
+    constexpr std::int64_t kBlock = 16384;
     const std::int64_t n = static_cast<std::int64_t>(dots.size());
+    const std::int64_t blocks = (n + kBlock - 1) / kBlock;
     const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 32u));
-    const std::int64_t workers = std::min<std::int64_t>(cores, std::max<std::int64_t>(1, n / 16384));
-    auto work = [&](std::int64_t w) {
-        const std::int64_t a = n * w / workers, b = n * (w + 1) / workers;
-        DeviceDot* out = dots.data() + a;
-        passes.EachRun(from + a, from + b, [&](const CounterRun& run, std::int64_t i0, std::int64_t i1) {
-            fast.Run(run, i0, i1, out);
-            out += i1 - i0;
-        });
+    const std::int64_t workers = std::min<std::int64_t>(cores, blocks);
+    std::atomic<std::int64_t> nextBlock{0};
+    auto work = [&] {
+        for (std::int64_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
+            const std::int64_t a = b * kBlock, e = std::min(n, a + kBlock);
+            DeviceDot* out = dots.data() + a;
+            passes.EachRun(from + a, from + e, [&](const CounterRun& run, std::int64_t i0, std::int64_t i1) {
+                fast.Run(run, i0, i1, out);
+                out += i1 - i0;
+            });
+        }
     };
     std::vector<std::thread> threads;
-    for (std::int64_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-    work(0);
+    for (std::int64_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    work();
     for (std::thread& t : threads) t.join();
 }
 
