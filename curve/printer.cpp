@@ -496,7 +496,15 @@ void PageDots::DrawMask() {
 std::unique_ptr<DotSink> PageDevice::dotSink(const QRect& box, QRgb colour) {
     page_.beginPage();
     QPainter& t = page_.target;
-    if (!t.isActive() || !t.transform().isIdentity()) return nullptr;
+    // A page that cannot be printed takes the line and draws nothing, as
+    // its engine would, without the line being drawn point by point first.
+    struct Nowhere final : DotSink {
+        void Begin(DeviceDot, DeviceDot, std::optional<DeviceDot>) override {}
+        void LineTo(DeviceDot) override {}
+        void Finish() override {}
+    };
+    if (!t.isActive()) return std::make_unique<Nowhere>();
+    if (!t.transform().isIdentity()) return nullptr;
     const QRect area = box.intersected(QRect(QPoint(0, 0), page_.pageSetup.dots));
     if (area.isEmpty()) return nullptr;
     return std::make_unique<PageDots>(t, area, colour);
