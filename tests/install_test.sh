@@ -11,7 +11,10 @@ set -euo pipefail
 build=$1
 uninstall=$(cd "$(dirname "$0")/.." && pwd)/packaging/uninstall.cmake
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=install_records_lib.sh
+. "$(dirname "$0")/install_records_lib.sh"
+keep_install_records "$build" "$work/records"
+trap 'restore_install_records; rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL ($label): $*"; fail=1; }
 

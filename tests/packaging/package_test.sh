@@ -10,15 +10,23 @@
 set -euo pipefail
 build=$1 source=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../install_records_lib.sh
+. "$(dirname "$0")/../install_records_lib.sh"
+keep_install_records "$build" "$work/records"
+trap 'restore_install_records; rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli man; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
 done
 
+# The list the uninstall target reads names the last real install; making
+# the package (whose staging is no install) leaves it alone.
+printf '/opt/an/earlier/install/bin/pendara\n' > "$build/installed_files.txt"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
+[ "$(cat "$build/installed_files.txt")" = /opt/an/earlier/install/bin/pendara ] ||
+  bad "making the package replaced the list of the last install: $(head -n 2 "$build/installed_files.txt")"
 version=$(sed -n 's/^project(pendara VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 deb=$work/out/pendara_${version}_amd64.deb
 [ -f "$deb" ] || { echo "FAIL: no pendara_${version}_amd64.deb"; ls "$work/out"; exit 1; }

@@ -13,7 +13,10 @@ build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 schema=$here/xscreensaver_hack.xsd
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../install_records_lib.sh
+. "$here/../install_records_lib.sh"
+keep_install_records "$build" "$work/records"
+trap 'restore_install_records; rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 command -v xmllint > /dev/null || { echo "xmllint is not installed (libxml2-utils)"; exit 1; }

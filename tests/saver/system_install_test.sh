@@ -15,7 +15,10 @@ helper=$2
 . "$(dirname "$0")/../test_user_lib.sh"
 
 work=$(mktemp -d)
-cleanup() { chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"; }
+# shellcheck source=../install_records_lib.sh
+. "$(dirname "$0")/../install_records_lib.sh"
+keep_install_records "$build" "$work/records"
+cleanup() { restore_install_records; chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 chmod 0755 "$work"
 fail=0
