@@ -77,7 +77,8 @@ void SyncFolder(const fs::path& folder) {
 
 // The file under the lock: its bytes (nullopt: no file) and what it was.
 struct Locked {
-    UniqueFd lock;  // the file itself, or its folder while there is no file
+    UniqueFd lock;      // the folder
+    UniqueFd fileLock;  // the file, where it has several hard links
     std::optional<std::string> bytes;
     struct stat info {};
     int error = 0;
@@ -91,52 +92,40 @@ Locked Fail(int error, std::string reason = {}) {
     return l;
 }
 
+// Writers take turns on the file's folder: unlike the file, which each
+// writer replaces, it stays the same object while they wait. A file with
+// several hard links is locked as well, for writers that reach it through a
+// link in another folder.
 Locked LockAndRead(const fs::path& target) {
-    constexpr int kAttempts = 100;  // each one lost only to a writer that replaced the file meanwhile
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) == 0) {
-            if (const auto reason = NotRegularReason(st.st_mode))
-                return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, *reason);
-            Locked l;
-            l.lock.Reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
-            if (l.lock.get() < 0) {
-                if (errno == ENOENT || errno == ELOOP)
-                    continue;
-                return Fail(errno);
-            }
-            LockExclusive(l.lock.get());
-            struct stat now {};
-            struct stat held {};
-            if (::lstat(target.c_str(), &now) != 0 || ::fstat(l.lock.get(), &held) != 0 ||
-                now.st_ino != held.st_ino || now.st_dev != held.st_dev)
-                continue;  // replaced while we waited: lock the new one
-            SmallFileRead read = ReadSmallFile(l.lock.get());
-            if (!read.bytes)
-                return Fail(read.error, read.reason);
-            l.bytes = std::move(read.bytes);
-            l.info = read.info;
-            return l;
-        }
-        if (errno != ENOENT)
-            return Fail(errno);
-        // No file yet: its folder is the lock, so that two first writes take turns.
-        Locked l;
-        l.lock.Reset(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (l.lock.get() < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return Fail(errno);
-            // A folder we may write but not read: no lock to take.
-        } else {
-            LockExclusive(l.lock.get());
-        }
-        if (::lstat(target.c_str(), &st) == 0)
-            continue;  // made meanwhile: lock the file instead
-        if (errno != ENOENT)
-            return Fail(errno);
-        return l;
+    Locked l;
+    l.lock.Reset(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (l.lock.get() >= 0)
+        LockExclusive(l.lock.get());
+    else if (errno == ENOENT || errno == ENOTDIR)
+        return Fail(errno);
+    // else a folder we may write but not read: no lock to take there.
+
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0)
+        return errno == ENOENT ? std::move(l) : Fail(errno);
+    if (const auto reason = NotRegularReason(st.st_mode))
+        return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, *reason);
+    UniqueFd file(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.get() < 0)
+        return Fail(errno);
+    SmallFileRead read = ReadSmallFile(file.get());
+    if (!read.bytes)
+        return Fail(read.error, read.reason);
+    if (read.info.st_nlink > 1) {
+        LockExclusive(file.get());
+        read = ReadSmallFile(file.get());  // as it is now that no other writer is at it
+        if (!read.bytes)
+            return Fail(read.error, read.reason);
+        l.fileLock = std::move(file);
     }
-    return Fail(EAGAIN);
+    l.bytes = std::move(read.bytes);
+    l.info = read.info;
+    return l;
 }
 
 bool WriteInPlace(const fs::path& target, const struct stat& info, std::string_view contents, int* error) {

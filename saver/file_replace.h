@@ -24,9 +24,9 @@ using FileChange =
 // Applies `change` to the file at `path` and gives true when the new bytes
 // are in place; false with *status set, the file as it was, otherwise.
 //
-// - Writers of this function on the same file take turns (flock on the file,
-//   or on its folder while there is no file yet), so none loses another's
-//   change.
+// - Writers of this function on the same file take turns (flock on the
+//   file's folder, and on the file too where it has several hard links), so
+//   none loses another's change.
 // - A symbolic link, dangling or not, is followed: the file it names is
 //   written (and created where missing); the link stays.
 // - The new bytes go to a temporary file ".NAME.tmp-PID-..." beside the file,

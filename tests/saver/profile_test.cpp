@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -711,31 +712,62 @@ TEST_F(ProfileTest, TerminatingSignalDuringTheWriteRemovesTheTemporaryFile) {
     EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
-// Writers in several processes at once each store their own key many
-// times: none loses another's.
-TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
-    constexpr int kWriters = 6, kRounds = 25;
-    WriteBytes(file, "[Data]\r\n");
+// Writers in several processes, released together, each store their own key
+// `rounds` times; none loses another's.
+void WriteAtOnce(const fs::path& file, int writers, int rounds) {
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
     std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writers; ++w) {
         const pid_t child = ::fork();
         if (child == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);  // returns once the parent closes the gate
             bool ok = true;
-            for (int round = 1; round <= kRounds; ++round)
-                ok = pendara::WritePrivateProfileString("Data", "K" + std::to_string(w), std::to_string(round), file) && ok;
+            for (int round = 1; round <= rounds; ++round) {
+                std::string error;
+                if (!pendara::WritePrivateProfileString("Data", "K" + std::to_string(w), std::to_string(round), file,
+                                                        &error)) {
+                    std::fprintf(stderr, "writer %d, round %d: %s\n", w, round, error.c_str());
+                    ok = false;
+                }
+            }
             ::_exit(ok ? 0 : 1);
         }
         ASSERT_GT(child, 0);
         children.push_back(child);
     }
+    ::close(gate[0]);
+    ::close(gate[1]);
     for (pid_t child : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    for (int w = 0; w < kWriters; ++w)
-        EXPECT_EQ(Read("Data", "K" + std::to_string(w)), std::to_string(kRounds)) << w;
-    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
+    constexpr int kWriters = 6;
+    struct Row {
+        const char* name;
+        bool fileExists;
+        int rounds, repeats;
+    };
+    // The first writes into a missing file race for its creation.
+    for (const Row& r : {Row{"file_there", true, 25, 1}, Row{"no_file_yet", false, 1, 15}}) {
+        SCOPED_TRACE(r.name);
+        for (int repeat = 0; repeat < r.repeats; ++repeat) {
+            fs::remove(file);
+            if (r.fileExists) WriteBytes(file, "[Data]\r\n");
+            WriteAtOnce(file, kWriters, r.rounds);
+            for (int w = 0; w < kWriters; ++w)
+                EXPECT_EQ(Read("Data", "K" + std::to_string(w)), std::to_string(r.rounds)) << w;
+            const std::string after = ReadBytes(file);
+            EXPECT_EQ(std::count(after.begin(), after.end(), '['), 1) << "one section: " << after;
+            EXPECT_TRUE(Leftovers().empty());
+        }
+    }
 }
 
 }  // namespace more
