@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv) {
     const auto app = pendara::tk::App::Open(argc, argv);
+    // Its menu entry (pendara.desktop): a Wayland desktop finds the
+    // windows' icon and name there.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pendara"));
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
     pendara::tk::App::SetTitle(pendara::figure::kApplicationTitle);

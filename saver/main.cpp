@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     const bool hosted = mode.opens == pendara::StartMode::Opens::HostWindow;
     if (hosted && !pendara::PrepareHostDisplay()) return 1;
     const auto app = pendara::tk::App::Open(argc, argv);
+    // Its only menu entry is the settings one; a Wayland desktop finds the
+    // windows' icon and name there.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pendara-saver-settings"));
     if (hosted && !pendara::HostPlatformUsable(QGuiApplication::platformName().toStdString())) return 1;
     pendara::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
