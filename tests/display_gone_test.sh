@@ -11,10 +11,9 @@
 # case has an Xvfb of its own, which it stops. Exit 77: skipped.
 set -uo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+# shellcheck source=display_lib.sh
+. "$(dirname "$0")/display_lib.sh"
+skip_without_test_display
 if [ $# -ne 4 ]; then
   echo "usage: display_gone_test.sh PENDARA_FIGURE PENDARA_SCR PENDARA_INI HOST_WINDOW" >&2
   exit 2
@@ -30,8 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=display_lib.sh
-. "$(dirname "$0")/display_lib.sh"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 

@@ -2,6 +2,14 @@
 # Needs $work, a temporary folder of the test's own.
 
 failures=0
+
+# Ends the test as skipped (status 77) where the tests have no display.
+skip_without_test_display() {
+  if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
+    echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
+    exit 77
+  fi
+}
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))

@@ -12,18 +12,15 @@
 # Wayland half also needs sway and its tools. Exit 77: skipped.
 set -euo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+here=$(dirname "$0")
+# shellcheck source=display_lib.sh
+. "$here/display_lib.sh"
+skip_without_test_display
 if [ $# -ne 3 ]; then
   echo "usage: menu_entry_windows_test.sh PENDARA_FIGURE PENDARA_SCR PACKAGING_DIR" >&2
   exit 2
 fi
 figure=$1 scr=$2 packaging=$(cd "$3" && pwd)
-here=$(dirname "$0")
-# shellcheck source=display_lib.sh
-. "$here/display_lib.sh"
 # shellcheck source=test_user_lib.sh
 . "$here/test_user_lib.sh"
 # shellcheck source=wayland_lib.sh

@@ -8,10 +8,9 @@
 # 77: skipped.
 set -euo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+# shellcheck source=display_lib.sh
+. "$(dirname "$0")/display_lib.sh"
+skip_without_test_display
 size=$1
 shift
 
@@ -24,8 +23,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=display_lib.sh
-. "$(dirname "$0")/display_lib.sh"
 start_own_xvfb "$size"
 export QT_QPA_PLATFORM=xcb
 "$@"

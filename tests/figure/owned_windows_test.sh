@@ -13,10 +13,9 @@
 # stack of windows is left there.
 set -euo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+# shellcheck source=../display_lib.sh
+. "$(dirname "$0")/../display_lib.sh"
+skip_without_test_display
 if [ $# -ne 1 ]; then
   echo "usage: owned_windows_test.sh PENDARA_FIGURE" >&2
   exit 2
@@ -39,8 +38,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=../display_lib.sh
-. "$(dirname "$0")/../display_lib.sh"
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # The program's window whose title matches the pattern, as a decimal id.

@@ -10,10 +10,9 @@
 # Xvfb of its own. Exit 77: skipped.
 set -euo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+# shellcheck source=../display_lib.sh
+. "$(dirname "$0")/../display_lib.sh"
+skip_without_test_display
 scr=$1 ini=$2 host_window=$3
 
 work=$(mktemp -d)
@@ -25,9 +24,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# shellcheck source=../display_lib.sh
-. "$(dirname "$0")/../display_lib.sh"
 
 start_own_xvfb 1024x768x24
 pids+=("$xvfb_pid")

@@ -12,10 +12,9 @@
 # screenshots of the dialog and the running saver are left there.
 set -euo pipefail
 
-if [ -z "${PENDARA_TEST_DISPLAY:-}" ]; then
-  echo "skipped: no test display (PENDARA_TEST_DISPLAY is not set)"
-  exit 77
-fi
+# shellcheck source=../display_lib.sh
+. "$(dirname "$0")/../display_lib.sh"
+skip_without_test_display
 if [ $# -ne 3 ]; then
   echo "usage: xvfb_test.sh PENDARA_SCR PENDARA_INI DESTROY_WINDOW" >&2
   exit 2
@@ -35,8 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=../display_lib.sh
-. "$(dirname "$0")/../display_lib.sh"
 running() { kill -0 "$app_pid" 2>/dev/null; }
 ended() { ! running; }
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
