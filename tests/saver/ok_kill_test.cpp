@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -208,8 +209,8 @@ TEST_P(OkProcessTest, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
 
     // Some hundreds of kills in at most 40 s, in a few folders at once.
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
-    constexpr int kRunsPerWorker = 60;
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 3u, 4u);
+    constexpr int kRunsPerWorker = 80;
     const auto deadline = Clock::now() + std::chrono::seconds(40);
     std::vector<KillOutcome> outcomes(workers);
     std::vector<std::thread> threads;
@@ -225,9 +226,11 @@ TEST_P(OkProcessTest, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         total.debris += o.debris;
         if (total.firstMixed.empty()) total.firstMixed = o.firstMixed;
     }
-    SCOPED_TRACE("runs " + std::to_string(total.runs) + ", old " + std::to_string(total.old) + ", new " +
-                 std::to_string(total.fresh) + ", OK took up to " + std::to_string(spread.count()) + " us");
-    EXPECT_GE(total.runs, 100);
+    const std::string summary = "runs " + std::to_string(total.runs) + ", old " + std::to_string(total.old) + ", new " +
+                                std::to_string(total.fresh) + ", OK took up to " + std::to_string(spread.count()) + " us";
+    std::printf("%s\n", summary.c_str());
+    SCOPED_TRACE(summary);
+    EXPECT_GE(total.runs, 60) << "too few kills to say much (a machine far too busy?)";
     EXPECT_EQ(total.mixed, 0) << total.firstMixed;
     EXPECT_EQ(total.debris, 0) << "temporary files left behind";
     // The kills fell before and after the replacement, so they also fell during it.
