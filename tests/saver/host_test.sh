@@ -17,6 +17,8 @@ scr=$1 ini=$2 host_window=$3
 
 work=$(mktemp -d)
 chmod 755 "$work"
+# The settings beside the program under test, never a copy of the user's own.
+export XDG_CONFIG_HOME=$work/config
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -48,6 +48,8 @@ shot() {
 # --- a display of our own
 start_own_xvfb 1280x1024x24
 export XDG_RUNTIME_DIR=$work/runtime
+# The settings beside the program under test, never a copy of the user's own.
+export XDG_CONFIG_HOME=$work/config
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # The program and its settings file in a folder of their own.
