@@ -250,62 +250,6 @@ void PageEngine::drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPoin
     if (QPainter* t = target()) t->drawTiledPixmap(r, pm, p);
 }
 
-// The dots the polyline covers, as a printer of the page's resolution would
-// set them, in a one-bit mask painted in the pen's colour.
-void PageEngine::drawAsImage(const QPoint* points, int count) {
-    QPainter& t = page_.target;
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (int i = 0; i < count; ++i) {
-        left = std::min(left, points[i].x());
-        right = std::max(right, points[i].x());
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
-    const QSize& page = page_.pageSetup.dots;
-    const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), page));
-    if (box.isEmpty()) return;
-
-    // Every pixel carries the pen's colour and only the dots the segments
-    // set are opaque: the writer turns that into a constant colour plane,
-    // which packs to almost nothing, under a one-bit mask.
-    const QColor colour = t.pen().color();
-    const QRgb clear = qRgba(colour.red(), colour.green(), colour.blue(), 0);
-    const QRgb ink = qRgba(colour.red(), colour.green(), colour.blue(), 255);
-    QImage image(box.size(), QImage::Format_ARGB32);
-    image.fill(clear);
-    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
-    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    const int w = box.width(), h = box.height();
-    auto set = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < w && y < h) bits[y * stride + x] = ink;
-    };
-    // Each segment with both its end dots, as a printer's line sets them.
-    for (int i = 0; i + 1 < count; ++i) {
-        int x0 = points[i].x() - box.left(), y0 = points[i].y() - box.top();
-        const int x1 = points[i + 1].x() - box.left(), y1 = points[i + 1].y() - box.top();
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            set(x0, y0);
-            if (x0 == x1 && y0 == y1) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
-    }
-    t.save();
-    t.setRenderHint(QPainter::LosslessImageRendering, true);
-    t.drawImage(box.topLeft(), image);
-    t.restore();
-}
-
 // ---- long polylines ----
 
 // A thin curve's mask packs to a quarter of its bits at the very least: with
@@ -489,6 +433,24 @@ void PageDots::DrawMask() {
         target_.drawImage(QPoint(area_.left() + left, area_.top() + top), band);
     }
     target_.restore();
+}
+
+// A polyline drawn point by point that grew long: its dots go on the page as
+// a long figure's do, as the mask or as its distinct segments.
+void PageEngine::drawAsImage(const QPoint* points, int count) {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), page_.pageSetup.dots));
+    if (box.isEmpty()) return;
+    PageDots dots(page_.target, box, page_.target.pen().color().rgba());
+    dots.Begin(DeviceDot{points[0].x(), points[0].y()}, DeviceDot{}, std::nullopt);
+    for (int i = 1; i < count; ++i) dots.LineTo(DeviceDot{points[i].x(), points[i].y()});
+    dots.Finish();
 }
 
 // ---- the device ----

@@ -531,5 +531,76 @@ TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) 
     EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
 }
 
+// A long polyline drawn point by point on the printer (no figure trace)
+// still goes on the page as the dots of its segments.
+TEST_F(InsatuTest, ALongPolylineDrawnPointByPointPrintsAsItsSegments) {
+    if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
+    Printer& printer = ThePrinter();
+    printer.SetPrintQuality(-1);
+    const int dpi = cups::ResolutionForQuality(-1);
+    const double k = dpi / 1440.0;
+    auto dot = [k](double twips) { return static_cast<int>(std::lround(twips * k)); };
+    // A spiral of 160 000 points about a dot apart, its turns three or four
+    // dots apart: more than a page takes as vector points.
+    std::vector<QPointF> points;
+    double a = 0;
+    for (int i = 0; i < 160000; ++i) {
+        const double r = (60 + 380.0 * i / 160000) / k;  // twips
+        points.emplace_back(2400 + r * std::cos(a), 2400 + r * std::sin(a));
+        a += 1.1 / (r * k);
+    }
+    printer.PSet(static_cast<float>(points[0].x()), static_cast<float>(points[0].y()));
+    {
+        Surface::Batch batch(printer);
+        for (const QPointF& p : points) printer.LineTo(static_cast<float>(p.x()), static_cast<float>(p.y()), RGB(0, 0, 200));
+    }
+    printer.EndDoc();
+    ASSERT_EQ(Documents().size(), 1);
+    QFile pdf(Document(0));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/Subtype /Image")) << "the dots went on the page as a mask";
+
+    const int margin = static_cast<int>(std::lround(kTestMarginTwips * k));
+    const QRect area(margin, margin, dot(4800), dot(4800));
+    const std::optional<QImage> printed = RasterizePdf(Document(0), dpi, area);
+    ASSERT_TRUE(printed);
+    QImage drawn(area.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.setPen(QPen(QColor(0, 0, 200), 0));
+        QPoint last(dot(static_cast<float>(points[0].x())), dot(static_cast<float>(points[0].y())));
+        for (const QPointF& pt : points) {
+            const QPoint next(dot(static_cast<float>(pt.x())), dot(static_cast<float>(pt.y())));
+            p.drawLine(last, next);
+            last = next;
+        }
+    }
+    auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
+    auto near = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image.rect().contains(p) && isFigure(image.pixel(p))) return true;
+            }
+        return false;
+    };
+    int drawnDots = 0, missing = 0, extra = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (isFigure(drawn.pixel(x, y))) {
+                ++drawnDots;
+                if (!near(*printed, x, y)) ++missing;
+            }
+            if (IsFigureBlue(printed->pixel(x, y)) && !near(drawn, x, y)) ++extra;
+        }
+    EXPECT_GT(drawnDots, 1000);
+    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
+    // Segments of two or three dots may take their middle dot a dot aside
+    // from QPainter's, and the rasteriser smooths the page's image a little:
+    // only dots in the figure's full colour count here.
+    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+}
+
 }  // namespace
 }  // namespace pendara::figure::testing
