@@ -12,6 +12,13 @@ namespace pendara::tk {
 
 namespace {
 
+// Every dot from a to b, both included (QRect::normalized() would leave
+// out the ends of a rectangle given backwards).
+QRect Span(const QPoint& a, const QPoint& b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 // The pixels a one-dot line can touch, as a few thin rectangles along it
 // rather than its whole bounding box: a slanted line of a hundred dots
 // sends a tenth of the pixels that way.
@@ -21,7 +28,7 @@ void AddBands(const QLine& l, std::vector<QRect>& out) {
     const int length = std::max(std::abs(dx), std::abs(dy));
     // A level or upright line is a thin rectangle already.
     if (length <= 2 * kBand || dx == 0 || dy == 0) {
-        out.push_back(QRect(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1));
+        out.push_back(Span(l.p1(), l.p2()).adjusted(-1, -1, 1, 1));
         return;
     }
     const bool alongX = std::abs(dx) >= std::abs(dy);
@@ -29,7 +36,7 @@ void AddBands(const QLine& l, std::vector<QRect>& out) {
         const int t1 = std::min(length, t0 + kBand);
         const QPoint a = l.p1() + QPoint(dx * t0 / length, dy * t0 / length);
         const QPoint b = l.p1() + QPoint(dx * t1 / length, dy * t1 / length);
-        QRect r = QRect(a, b).normalized();
+        QRect r = Span(a, b);
         r = alongX ? r.adjusted(-1, -2, 1, 2) : r.adjusted(-2, -1, 2, 1);
         out.push_back(r);
     }
@@ -37,10 +44,15 @@ void AddBands(const QLine& l, std::vector<QRect>& out) {
 
 }  // namespace
 
-DirectPainter::DirectPainter(QWidget& window, std::function<void(QPainter&, const QRect&)> drawLines,
-                             std::function<std::vector<QLine>()> lines)
-    : window_(window), drawLines_(std::move(drawLines)), lines_(std::move(lines)) {
+DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines)
+    : window_(window), lines_(std::move(lines)) {
     window_.installEventFilter(this);
+}
+
+DirectPainter::~DirectPainter() {
+    // A pixmap made on a connection that is still there goes with the window.
+    if (pixmap_ && pixmapConnection_ == X11Window::CurrentConnection())
+        if (auto target = X11Window::Of(&window_)) target->freePixmap(pixmap_);
 }
 
 bool DirectPainter::begin() {
@@ -142,57 +154,101 @@ void DirectPainter::sendPictures(QRegion& uncovered) {
     }
 }
 
-// The image's changes and the lines that moved, composed as a repaint
-// composes them (the image, the lines above it), rectangle by rectangle.
+// The image's changes and the lines that moved: the image mirrored in a
+// pixmap of the server's gets the tick's changes, the window gets back from
+// it what lay under the lines and the segment, and the lines are drawn over
+// it again, as a repaint draws the image and the lines above it.
 void DirectPainter::sendImage(const QRegion& controls) {
-    const QImage* image = image_ ? image_ : nullptr;
-    const std::vector<QLine> now = lines_();
+    const std::vector<ShownLine> now = lines_();
     std::vector<QRect> rects = imageDirty_;
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (i < linesBefore_.size() && linesBefore_[i] == now[i]) continue;
-        if (i < linesBefore_.size()) AddBands(linesBefore_[i], rects);
-        AddBands(now[i], rects);
+        if (i < linesBefore_.size()) AddBands(linesBefore_[i].ends, rects);
+        AddBands(now[i].ends, rects);
     }
     if (rects.empty()) return;
+    const QImage* image = image_;
     if (!image) {
         // Lines over a window without an image: the toolkit paints them.
         for (const QRect& r : rects) window_.update(r);
         return;
     }
+    if (!pixmap_ || pixmapSize_ != image->size() || pixmapConnection_ != target_->connection()) {
+        if (pixmap_ && pixmapConnection_ == target_->connection()) target_->freePixmap(pixmap_);
+        pixmap_ = target_->createPixmap(image->size());
+        pixmapConnection_ = target_->connection();
+        pixmapSize_ = image->size();
+        pixmapCurrent_ = false;
+    }
+    if (!pixmapCurrent_) {
+        target_->put(*image, image->rect(), QPoint(0, 0), pixmap_);
+        pixmapCurrent_ = true;
+    } else {
+        for (const QRect& r : imageDirty_) target_->put(*image, r.intersected(image->rect()), r.topLeft(), pixmap_);
+    }
     const QRect screen = window_.rect().intersected(image->rect());
     const QRect controlsBound = controls.boundingRect();
-    std::vector<QRect> straight;
-    straight.reserve(rects.size());
     for (QRect r : rects) {
         r = r.intersected(screen);
         if (r.isEmpty()) continue;
+        stale_ |= r;
         if (!r.intersects(controlsBound)) {
-            straight.push_back(r);
+            target_->copy(r, r.topLeft(), pixmap_);
             continue;
         }
         window_.update(QRegion(r) & controls);
-        for (const QRect& part : QRegion(r) - controls) straight.push_back(part);
+        for (const QRect& part : QRegion(r) - controls) target_->copy(part, part.topLeft(), pixmap_);
     }
-    if (composed_.size() != image->size()) composed_ = image->copy();
-    // Rows copied through the raw bits, taken once: a painter open on the
-    // image would make every scanLine() call copy the whole of it.
-    uchar* to = composed_.bits();
-    const uchar* from = image->constBits();
-    const auto stride = static_cast<std::size_t>(composed_.bytesPerLine());
-    for (const QRect& r : straight)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(to + stride * std::size_t(y) + std::size_t(r.x()) * 4,
-                        from + stride * std::size_t(y) + std::size_t(r.x()) * 4, std::size_t(r.width()) * 4);
-    // The lines drawn once, whole, as a repaint of the window draws them:
-    // every rectangle sent has its image back first, and the lines' dots lie
-    // inside the rectangles round them. A line drawn once per clip costs
-    // what drawing it whole does.
-    QPainter p(&composed_);
-    drawLines_(p, composed_.rect());
-    p.end();
-    for (const QRect& r : straight) {
-        target_->put(composed_, r, r.topLeft());
-        stale_ |= r;
+    drawLines(now, controls);
+}
+
+// Every line, in order, over what was copied back: level and upright lines
+// as the runs of dots they are, slanted ones as the dots the toolkit's
+// stroker draws for them, found once per position. The controls lie above
+// the lines.
+void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion& controls) {
+    const QRect controlsBound = controls.boundingRect();
+    dots_.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QLine& l = lines[i].ends;
+        if (l.dx() == 0 || l.dy() == 0) {
+            const QRect run = Span(l.p1(), l.p2());
+            if (!run.intersects(controlsBound)) {
+                target_->fill(lines[i].color, run);
+            } else {
+                for (const QRect& part : QRegion(run) - controls) target_->fill(lines[i].color, part);
+            }
+            continue;
+        }
+        auto& [at, dots] = dots_[i];
+        if (at != l || dots.empty()) {
+            at = l;
+            dots.clear();
+            const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
+            QImage scratch(box.size(), QImage::Format_RGB32);
+            scratch.fill(Qt::black);
+            QPainter p(&scratch);
+            p.translate(-box.topLeft());
+            p.setPen(QPen(Qt::white, 0));
+            p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
+            p.end();
+            const int width = scratch.width(), height = scratch.height();
+            const uchar* bits = scratch.constBits();
+            const auto stride = static_cast<std::size_t>(scratch.bytesPerLine());
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(bits + stride * std::size_t(y));
+                for (int x = 0; x < width; ++x)
+                    if (row[x] & 0xFFFFFFu) dots.push_back(box.topLeft() + QPoint(x, y));
+            }
+        }
+        if (!Span(l.p1(), l.p2()).intersects(controlsBound)) {
+            target_->points(lines[i].color, dots);
+        } else {
+            std::vector<QPoint> outside;
+            for (const QPoint& d : dots)
+                if (!controls.contains(d)) outside.push_back(d);
+            target_->points(lines[i].color, outside);
+        }
     }
 }
 
@@ -229,6 +285,8 @@ void DirectPainter::end() {
 
 void DirectPainter::sync() {
     screenCurrent_ = false;
+    // Drawn into outside a tick, the image is ahead of its mirror.
+    pixmapCurrent_ = false;
     const bool drawn = !stale_.isEmpty();
     for (Picture& p : pictures_) {
         if (!p.widget) continue;

@@ -24,13 +24,19 @@ class QWidget;
 
 namespace pendara::tk {
 
+// A line control as the window shows it: its ends in window pixels.
+struct ShownLine {
+    QLine ends;
+    QColor color;
+    bool operator==(const ShownLine& o) const { return ends == o.ends && color == o.color; }
+};
+
 class DirectPainter final : public QObject {
 public:
-    // window: the top-level widget; drawLines paints what lies above its
-    // image (the line controls) on a painter over the window's pixels, and
-    // lines gives where they lie now (window pixels).
-    DirectPainter(QWidget& window, std::function<void(class QPainter&, const QRect&)> drawLines,
-                  std::function<std::vector<QLine>()> lines);
+    // window: the top-level widget; lines gives where its line controls lie
+    // now, above its image.
+    DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines);
+    ~DirectPainter() override;
 
     // A tick begins: true when its drawing can go straight to the window.
     bool begin();
@@ -65,15 +71,15 @@ private:
     };
     Picture& picture(QWidget* w);
     void sendImage(const QRegion& controls);
+    void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
     void sendPictures(QRegion& uncovered);
 
     QWidget& window_;
-    std::function<void(QPainter&, const QRect&)> drawLines_;
-    std::function<std::vector<QLine>()> lines_;
+    std::function<std::vector<ShownLine>()> lines_;
     std::optional<X11Window> target_;
     QPointer<QObject> watchedWindow_;
     // This tick's changes.
-    std::vector<QLine> linesBefore_;
+    std::vector<ShownLine> linesBefore_;
     std::vector<QRect> imageDirty_;
     const QImage* image_ = nullptr;
     std::optional<QColor> background_;
@@ -88,7 +94,14 @@ private:
     bool screenCurrent_ = false;
     bool repaintPending_ = false;
     std::string lastCaption_;
-    QImage composed_;  // the image with the lines above it, as a repaint draws them
+    // The window's image as a pixmap of the server's: what lies under a
+    // moved line is copied back from it, as from the image.
+    std::uint32_t pixmap_ = 0;
+    void* pixmapConnection_ = nullptr;
+    QSize pixmapSize_;
+    bool pixmapCurrent_ = false;
+    // The dots of each slanted line where it was last drawn.
+    std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
 };
 
 }  // namespace pendara::tk

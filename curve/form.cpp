@@ -29,7 +29,7 @@ namespace pendara::tk {
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this](QPainter& p, const QRect& r) { drawLines(p, r); }, [this] { return lines(); }) {}
+      direct_(*this, [this] { return lines(); }) {}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -61,13 +61,15 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     drawLines(p, rect());
 }
 
-std::vector<QLine> FormWidget::lines() const {
+std::vector<ShownLine> FormWidget::lines() const {
+    // Whole dots, as drawLines rounds them on a screen of ratio 1.
     const double tpp = TwipsPerPixel();
     auto dot = [tpp](double twips) { return static_cast<int>(std::lround(twips / tpp)); };
-    std::vector<QLine> out;
+    std::vector<ShownLine> out;
     out.reserve(form_.lines_.size());
     for (const LineControl* line : form_.lines_)
-        out.emplace_back(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips()));
+        out.push_back(ShownLine{QLine(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips())),
+                                ToQColor(line->BorderColor())});
     return out;
 }
 

@@ -30,7 +30,7 @@ protected:
 private:
     // The line controls over the window; only those that may touch `within`.
     void drawLines(QPainter& p, const QRect& within) const;
-    std::vector<QLine> lines() const;
+    std::vector<ShownLine> lines() const;
     Form& form_;
     std::unique_ptr<ImageDevice> image_;
     DirectPainter direct_;

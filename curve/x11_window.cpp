@@ -66,7 +66,47 @@ std::optional<X11Window> X11Window::Of(const QWidget* w) {
     return X11Window(x11->connection(), x11->display(), static_cast<std::uint32_t>(window->winId()));
 }
 
-void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {
+void* X11Window::CurrentConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::uint32_t X11Window::createPixmap(const QSize& size) const {
+    const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
+    xcb_create_pixmap(Xcb(connection_), StateOf(Xcb(connection_)).depth, pixmap, window_,
+                      std::uint16_t(size.width()), std::uint16_t(size.height()));
+    return pixmap;
+}
+
+void X11Window::freePixmap(std::uint32_t pixmap) const {
+    if (pixmap) xcb_free_pixmap(Xcb(connection_), pixmap);
+}
+
+void X11Window::fill(const QColor& c, const QRect& r) const {
+    if (r.isEmpty()) return;
+    const ConnectionState& s = StateOf(Xcb(connection_));
+    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
+    xcb_change_gc(Xcb(connection_), s.gc, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t rect{std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
+                               std::uint16_t(r.height())};
+    xcb_poly_fill_rectangle(Xcb(connection_), window_, s.gc, 1, &rect);
+}
+
+void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
+    if (dots.empty()) return;
+    const ConnectionState& s = StateOf(Xcb(connection_));
+    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
+    xcb_change_gc(Xcb(connection_), s.gc, XCB_GC_FOREGROUND, &pixel);
+    static std::vector<xcb_point_t> buffer;
+    buffer.clear();
+    for (const QPoint& d : dots) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
+    // Well under any request limit: a line control is at most a screen long.
+    xcb_poly_point(Xcb(connection_), XCB_COORD_MODE_ORIGIN, window_, s.gc, std::uint32_t(buffer.size()),
+                   buffer.data());
+}
+
+void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, std::uint32_t drawable) const {
+    if (!drawable) drawable = window_;
     const QRect r = from.intersected(image.rect());
     if (r.isEmpty()) return;
     const ConnectionState& s = StateOf(Xcb(connection_));
@@ -80,15 +120,15 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) co
         for (int i = 0; i < n; ++i)
             std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
                         rowBytes);
-        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, s.gc, std::uint16_t(r.width()),
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, s.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
                       std::int16_t(to.y() + y - from.y()), 0, s.depth, std::uint32_t(rows.size()), rows.data());
     }
 }
 
-void X11Window::copy(const QRect& from, const QPoint& to) const {
+void X11Window::copy(const QRect& from, const QPoint& to, std::uint32_t pixmap) const {
     if (from.isEmpty()) return;
-    xcb_copy_area(Xcb(connection_), window_, window_, StateOf(Xcb(connection_)).gc, std::int16_t(from.x()),
+    xcb_copy_area(Xcb(connection_), pixmap ? pixmap : window_, window_, StateOf(Xcb(connection_)).gc, std::int16_t(from.x()),
                   std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
                   std::uint16_t(from.height()));
 }
