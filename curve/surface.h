@@ -3,15 +3,14 @@
 // Coordinates are 32-bit floats in the surface's user units (twips until
 // Scale sets others); colours are RGB values.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "curve/device_dot.h"
 #include "curve/color.h"
+#include "curve/device_dot.h"
 
 namespace pendara {
 
@@ -42,7 +41,6 @@ struct DotPolyline {
     // Fills the next chunk; false once there is none.
     std::function<bool(std::vector<DeviceDot>&)> next;
 };
-
 
 struct Font {
     std::string name;
