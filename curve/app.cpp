@@ -16,6 +16,7 @@ namespace {
 
 struct AppState {
     bool ended = false;
+    bool handlerFailed = false;  // a handler stopped on an error
     std::vector<Form*> shown;
     App::ModalDriver driver;
     std::string title = "Pendara";
@@ -76,7 +77,8 @@ void App::Dispatch(const std::function<void()>& handler) {
         // The program has ended; nothing more runs.
     } catch (const std::exception& e) {
         // A handler that fails stops there; the program goes on.
-        std::fprintf(stderr, "pendara: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", openingProgram, e.what());
+        State().handlerFailed = true;
     }
 }
 
@@ -97,7 +99,9 @@ std::unique_ptr<QApplication> App::Open(int& argc, char** argv) {
 
 int App::Run() {
     if (State().ended) return 0;
-    if (State().shown.empty()) return 0;
+    // Nothing open: the run is over. It failed where a handler stopped on
+    // an error (the start-up, say, before it could show a window).
+    if (State().shown.empty()) return State().handlerFailed ? 1 : 0;
     return QApplication::exec();
 }
 
@@ -119,6 +123,7 @@ const App::ModalDriver& App::GetModalDriver() { return State().driver; }
 void App::ResetForTesting() {
     AppState& s = State();
     s.ended = false;
+    s.handlerFailed = false;
     s.shown.clear();
     s.driver = nullptr;
 }

@@ -24,7 +24,8 @@ public:
     [[noreturn]] static void End(int status = 0);
     static bool Ended();
 
-    // Runs one event handler; an ended program runs none.
+    // Runs one event handler; an ended program runs none. A handler that
+    // throws stops there: its error goes to stderr and the program goes on.
     static void Dispatch(const std::function<void()>& handler);
 
     // The application object, on the window system's display. Where no
@@ -32,7 +33,8 @@ public:
     // with status 1 (Qt itself would abort).
     static std::unique_ptr<QApplication> Open(int& argc, char** argv);
 
-    // Runs the event loop until the last window has closed or End().
+    // Runs the event loop until the last window has closed or End(). With
+    // no window open it returns at once: 1 where a handler failed, else 0.
     static int Run();
 
     // The application object: its title and version.

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "curve/app.h"
 #include "curve/control_line.h"
@@ -170,6 +171,13 @@ TEST_F(ToolkitTest, EndStopsTheHandlerAndClosesWindowsWithoutEvents) {
     EXPECT_EQ(f.unloads, 0) << "no close event at the end of the program";
     f.Timer1.Fire();
     EXPECT_EQ(f.ticks, 0);
+}
+
+TEST_F(ToolkitTest, AFailedHandlerThatLeavesNothingOpenFailsTheRun) {
+    App::Dispatch([] {});
+    EXPECT_EQ(App::Run(), 0) << "nothing opened, nothing failed";
+    App::Dispatch([] { throw std::runtime_error("out of memory"); });
+    EXPECT_EQ(App::Run(), 1) << "an error must not end the program with status 0";
 }
 
 TEST_F(ToolkitTest, LabelShowsLineFeedCarriageReturnAsOneBreak) {
