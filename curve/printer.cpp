@@ -675,8 +675,11 @@ void Printer::ResetForTesting() {
     ScaleTwips();
 }
 
+// Made at its first use and never destroyed, like the windows: when the
+// display goes, Qt's platform plugin calls exit(), and a painter destroyed by
+// the exit handlers would touch Qt's globals after they are gone.
 Printer& ThePrinter() {
-    static Printer printer;
+    static Printer& printer = *new Printer;
     return printer;
 }
 
