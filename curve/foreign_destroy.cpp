@@ -11,6 +11,7 @@
 
 #include "curve/app.h"
 #include "curve/form.h"
+#include "curve/lifelong.h"
 
 namespace pendara::tk {
 namespace {
@@ -72,8 +73,7 @@ void WatchForeignDestroy() {
     watched = app;
     // Never destroyed: its destructor asks Qt's thread data for the event
     // dispatcher, which is gone when exit handlers run.
-    static ForeignDestroyFilter& filter = *new ForeignDestroyFilter;
-    app->installNativeEventFilter(&filter);
+    app->installNativeEventFilter(&Lifelong<ForeignDestroyFilter>());
 }
 
 }  // namespace pendara::tk

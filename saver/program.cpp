@@ -1,20 +1,13 @@
 #include "saver/program.h"
 
+#include "curve/lifelong.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
 
 namespace pendara {
 
-// Made once and never destroyed, so that no window object outlives the
-// application object at exit.
-Form1& TheSaverWindow() {
-    static Form1& window = *new Form1;
-    return window;
-}
-
-Form2& TheDialog() {
-    static Form2& dialog = *new Form2;
-    return dialog;
-}
+// Each window object is made at its first use, after the application object.
+Form1& TheSaverWindow() { return Lifelong<Form1>(); }
+Form2& TheDialog() { return Lifelong<Form2>(); }
 
 }  // namespace pendara
