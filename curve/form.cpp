@@ -256,7 +256,10 @@ void Form::place() {
                                  : (QGuiApplication::primaryScreen()
                                         ? QGuiApplication::primaryScreen()->availableGeometry()
                                         : QRect(0, 0, 1024, 768));
-        QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
+        // Half the difference in size in from the owner's corner (center()
+        // would round a pixel to the left and up).
+        QPoint topLeft =
+            area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
         // Centred, but never pushed off the screen: its title bar stays
         // reachable. Its frame is taken to be as wide as its owner's.
         QMargins frame;

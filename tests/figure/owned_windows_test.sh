@@ -63,25 +63,26 @@ above() {
   b=$(grep -nx "$2" <<<"$order" | cut -d: -f1)
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
 }
-# The client area's centre on the screen: "X Y".
-centre_of() {
+# The client area on the screen: "X Y WIDTH HEIGHT".
+geometry_of() {
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-    /Width:/ {w=$2} /Height:/ {h=$2} END {print int(x + w / 2), int(y + h / 2)}'
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 top_of() { xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}'; }
 # The client area's top-left corner on the screen: "X Y".
 corner_of() { xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'; }
-# Window $2's client area lies centred over window $3's, within a pixel, across
-# and (unless $4 is "across") up and down.
+# Window $2's client area lies centred over window $3's: half their
+# difference in size in from its left (and, unless $4 is "across", its top).
 expect_centred() {
-  local what=$1 x y ox oy
-  read -r x y <<<"$(centre_of "$2")"
-  read -r ox oy <<<"$(centre_of "$3")"
-  [ "${4:-}" = across ] && oy=$y
-  if [ $((x - ox)) -ge -1 ] && [ $((x - ox)) -le 1 ] && [ $((y - oy)) -ge -1 ] && [ $((y - oy)) -le 1 ]; then
+  local what=$1 x y w h ox oy ow oh
+  read -r x y w h <<<"$(geometry_of "$2")"
+  read -r ox oy ow oh <<<"$(geometry_of "$3")"
+  local want_x=$((ox + (ow - w) / 2)) want_y=$((oy + (oh - h) / 2))
+  [ "${4:-}" = across ] && want_y=$y
+  if [ "$x $y" = "$want_x $want_y" ]; then
     pass "$what opens centred over its owner"
   else
-    fail "$what's centre is $x,$y, its owner's $ox,$oy"
+    fail "$what opens at $x,$y, centred over its owner would be $want_x,$want_y"
   fi
 }
 shot() {
