@@ -21,9 +21,9 @@ QRect Span(const QPoint& a, const QPoint& b) {
 
 // The pixels a one-dot line can touch, as a few thin rectangles along it
 // rather than its whole bounding box: a slanted line of a hundred dots
-// sends a tenth of the pixels that way.
+// covers a quarter of the pixels that way, in four requests.
 void AddBands(const QLine& l, std::vector<QRect>& out) {
-    constexpr int kBand = 16;
+    constexpr int kBand = 32;
     const int dx = l.dx(), dy = l.dy();
     const int length = std::max(std::abs(dx), std::abs(dy));
     // A level or upright line is a thin rectangle already.
@@ -160,17 +160,24 @@ void DirectPainter::sendPictures(QRegion& uncovered) {
 // it again, as a repaint draws the image and the lines above it.
 void DirectPainter::sendImage(const QRegion& controls) {
     const std::vector<ShownLine> now = lines_();
+    // What lay under the lines where they were comes back; where they are
+    // now they are drawn over whatever is there.
     std::vector<QRect> rects = imageDirty_;
+    bool moved = false;
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (i < linesBefore_.size() && linesBefore_[i] == now[i]) continue;
+        moved = true;
         if (i < linesBefore_.size()) AddBands(linesBefore_[i].ends, rects);
-        AddBands(now[i].ends, rects);
+        stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
     }
-    if (rects.empty()) return;
+    if (rects.empty() && !moved) return;
     const QImage* image = image_;
     if (!image) {
         // Lines over a window without an image: the toolkit paints them.
         for (const QRect& r : rects) window_.update(r);
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (i >= linesBefore_.size() || !(linesBefore_[i] == now[i]))
+                window_.update(Span(now[i].ends.p1(), now[i].ends.p2()));
         return;
     }
     if (!pixmap_ || pixmapSize_ != image->size() || pixmapConnection_ != target_->connection()) {
