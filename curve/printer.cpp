@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "curve/app.h"
+#include "curve/lifelong.h"
 #include "curve/surface_device.h"
 
 namespace pendara {
@@ -675,12 +676,6 @@ void Printer::ResetForTesting() {
     ScaleTwips();
 }
 
-// Made at its first use and never destroyed, like the windows: when the
-// display goes, Qt's platform plugin calls exit(), and a painter destroyed by
-// the exit handlers would touch Qt's globals after they are gone.
-Printer& ThePrinter() {
-    static Printer& printer = *new Printer;
-    return printer;
-}
+Printer& ThePrinter() { return Lifelong<Printer>(); }
 
 }  // namespace pendara
