@@ -139,6 +139,23 @@ for prefix in /usr /usr/local; do
   rm -rf "$work/root"
 done
 
+# --- staged with a DESTDIR relative to where the install runs: the list
+# names the files where they are, so that an uninstall run elsewhere (the
+# target runs in the build folder) finds them ---
+label="DESTDIR relative"
+mkdir -p "$work/root"
+(cd "$work/root" && DESTDIR=stage cmake --install "$build" --prefix /usr) > "$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; bad "the install failed"; }
+cp "$build/installed_files.txt" "$work/installed"
+if grep -q -v -F "$work/root/stage/usr/" "$work/installed"; then
+  bad "the uninstall's list does not name the files where they are: $(head -n 1 "$work/installed")"
+fi
+mkdir -p "$work/root/stage/usr/share/applications" && touch "$work/root/stage/usr/share/applications/other.desktop"
+pushd / > /dev/null
+check_uninstall "$work/root/stage" /usr
+popd > /dev/null
+rm -rf "$work/root"
+
 # --- a user's prefix, installed twice, and one that needs quoting ---
 for prefix in "$work/root/home/.local" "$work/root/my apps \$HOME 100%"; do
   label="prefix $prefix"
