@@ -6,7 +6,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstring>
 
 namespace pendara::tk {
 
@@ -232,20 +231,31 @@ void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion
             at = l;
             dots.clear();
             const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
-            QImage scratch(box.size(), QImage::Format_RGB32);
-            scratch.fill(Qt::black);
-            QPainter p(&scratch);
+            if (scratch_.width() < box.width() || scratch_.height() < box.height())
+                scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
+            scratch_.fill(Qt::black);
+            QPainter p(&scratch_);
             p.translate(-box.topLeft());
             p.setPen(QPen(Qt::white, 0));
             p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
             p.end();
-            const int width = scratch.width(), height = scratch.height();
-            const uchar* bits = scratch.constBits();
-            const auto stride = static_cast<std::size_t>(scratch.bytesPerLine());
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(bits + stride * std::size_t(y));
-                for (int x = 0; x < width; ++x)
-                    if (row[x] & 0xFFFFFFu) dots.push_back(box.topLeft() + QPoint(x, y));
+            // The stroker's dots lie within a dot of the ideal line: only a
+            // few dots across it are looked at, along its longer axis.
+            constexpr int kAcross = 2;
+            const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
+            const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();
+            const double slope = alongX ? double(l.dy()) / l.dx() : double(l.dx()) / l.dy();
+            const QPoint start = l.p1();
+            for (int major = majorFirst; major <= majorLast; ++major) {
+                const double ideal = alongX ? start.y() + (major - start.x()) * slope : start.x() + (major - start.y()) * slope;
+                const int centre = static_cast<int>(std::lround(ideal));
+                for (int minor = centre - kAcross; minor <= centre + kAcross; ++minor) {
+                    const QPoint d = alongX ? QPoint(major, minor) : QPoint(minor, major);
+                    if (!box.contains(d)) continue;
+                    const QPoint in = d - box.topLeft();
+                    if (reinterpret_cast<const QRgb*>(scratch_.constScanLine(in.y()))[in.x()] & 0xFFFFFFu)
+                        dots.push_back(d);
+                }
             }
         }
         if (!Span(l.p1(), l.p2()).intersects(controlsBound)) {

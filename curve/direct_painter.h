@@ -102,6 +102,7 @@ private:
     bool pixmapCurrent_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
+    QImage scratch_;  // where a slanted line is drawn to find its dots
 };
 
 }  // namespace pendara::tk

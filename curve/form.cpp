@@ -58,7 +58,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     } else {
         p.fillRect(r, ToQColor(form_.FormBackColor()));
     }
-    drawLines(p, rect());
+    drawLines(p);
 }
 
 std::vector<ShownLine> FormWidget::lines() const {
@@ -73,13 +73,9 @@ std::vector<ShownLine> FormWidget::lines() const {
     return out;
 }
 
-void FormWidget::drawLines(QPainter& p, const QRect& within) const {
+void FormWidget::drawLines(QPainter& p) const {
     const double tpp = TwipsPerPixel();
-    const QRectF near = QRectF(within).adjusted(-2, -2, 2, 2);
     for (const LineControl* line : form_.lines_) {
-        const QRectF box = QRectF(QPointF(line->X1Twips(), line->Y1Twips()) / tpp,
-                                  QPointF(line->X2Twips(), line->Y2Twips()) / tpp).normalized().adjusted(-2, -2, 2, 2);
-        if (!box.intersects(near)) continue;
         p.setPen(QPen(ToQColor(line->BorderColor()), 0));
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.

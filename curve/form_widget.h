@@ -28,8 +28,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    // The line controls over the window; only those that may touch `within`.
-    void drawLines(QPainter& p, const QRect& within) const;
+    // The line controls over the window's image.
+    void drawLines(QPainter& p) const;
     std::vector<ShownLine> lines() const;
     Form& form_;
     std::unique_ptr<ImageDevice> image_;
