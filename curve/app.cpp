@@ -28,8 +28,8 @@ AppState& State() {
     return state;
 }
 
-// The program's name for messages, while the application object is made.
-const char* openingProgram = "pendara";
+// The program's name for messages (App::ProgramName).
+const char* programName = "pendara";
 QtMessageHandler qtHandler = nullptr;
 
 const char* Shown(const char* variable) {
@@ -46,7 +46,7 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
     }
     std::fprintf(stderr, "%s: cannot open a display to show its windows on (DISPLAY: %s, WAYLAND_DISPLAY: %s, "
                          "QT_QPA_PLATFORM: %s)\n",
-                 openingProgram, Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
+                 programName, Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"));
     std::fflush(stderr);
     // Nothing was opened and nothing is written: no exit handler has
     // anything to do, and Qt's half-made globals are better left alone.
@@ -77,16 +77,21 @@ void App::Dispatch(const std::function<void()>& handler) {
         // The program has ended; nothing more runs.
     } catch (const std::exception& e) {
         // A handler that fails stops there; the program goes on.
-        std::fprintf(stderr, "%s: %s\n", openingProgram, e.what());
+        std::fprintf(stderr, "%s: %s\n", programName, e.what());
         State().handlerFailed = true;
     }
 }
 
+void App::SetProgramName(const char* argv0) {
+    if (!argv0 || !*argv0) return;
+    const char* slash = std::strrchr(argv0, '/');
+    programName = slash ? slash + 1 : argv0;
+}
+
+const char* App::ProgramName() { return programName; }
+
 std::unique_ptr<QApplication> App::Open(int& argc, char** argv) {
-    if (argc > 0 && argv[0]) {
-        const char* slash = std::strrchr(argv[0], '/');
-        openingProgram = slash ? slash + 1 : argv[0];
-    }
+    if (argc > 0) SetProgramName(argv[0]);
     // The display is a socket: a write to it after its server went must
     // fail, so that Qt sees the broken connection and ends the program with
     // its message, rather than kill the program with SIGPIPE.

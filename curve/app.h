@@ -33,6 +33,12 @@ public:
     // with status 1 (Qt itself would abort).
     static std::unique_ptr<QApplication> Open(int& argc, char** argv);
 
+    // The name that messages on stderr begin with: the command as it was
+    // started (argv[0] without its folder; argv0 is kept, not copied). Open
+    // sets it; a start-up that speaks before it sets it first.
+    static void SetProgramName(const char* argv0);
+    static const char* ProgramName();
+
     // Runs the event loop until the last window has closed or End(). With
     // no window open it returns at once: 1 where a handler failed, else 0.
     static int Run();

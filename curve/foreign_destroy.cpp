@@ -44,8 +44,7 @@ private:
             // that program, or the display, has gone, and so has the only
             // place there was to draw.
             if (w->windowHandle() && w->windowHandle()->parent()) {
-                std::fprintf(stderr, "%s: the window it drew into is gone\n",
-                             qPrintable(QCoreApplication::applicationName()));
+                std::fprintf(stderr, "%s: the window it drew into is gone\n", App::ProgramName());
                 QMetaObject::invokeMethod(qApp, [] { App::Dispatch([] { App::End(1); }); }, Qt::QueuedConnection);
                 return;
             }

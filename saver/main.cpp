@@ -24,6 +24,8 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its messages name it as it was started, also those said before Qt.
+    pendara::tk::App::SetProgramName(argv[0]);
     // Taken before Qt removes the options it knows from argv.
     const std::string commandLine = CommandLine(argc, argv);
     const pendara::StartMode mode = pendara::ChooseStart(commandLine, std::getenv("XSCREENSAVER_WINDOW"));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "curve/app.h"
 #include "curve/number_error.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
@@ -17,7 +18,6 @@ namespace {
 // The start-up reads the section under this name; the dialog says "Data".
 constexpr std::string_view kSection = "DATA";
 constexpr std::size_t kSwitchLength = 2;
-constexpr const char* kProgramName = "Pendara.scr";
 
 // The key's value converted by `convert`; where the text is missing, no
 // number or out of range, the installed file's starting value.
@@ -71,7 +71,7 @@ bool PrepareHostDisplay() {
     if (!display || !*display) {
         std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
                              "(xscreensaver), and there is no X display here (DISPLAY is not set)\n",
-                     kProgramName);
+                     tk::App::ProgramName());
         return false;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -82,7 +82,7 @@ bool HostPlatformUsable(std::string_view platformName) {
     if (platformName == "xcb") return true;
     std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
                          "(xscreensaver), and this run's windows are not X11 ones (platform \"%.*s\")\n",
-                 kProgramName, static_cast<int>(platformName.size()), platformName.data());
+                 tk::App::ProgramName(), static_cast<int>(platformName.size()), platformName.data());
     return false;
 }
 
@@ -102,14 +102,14 @@ int Start(const StartMode& mode) {
     case StartMode::Opens::Nothing:
         return 0;
     case StartMode::Opens::BadHostRequest:
-        std::fprintf(stderr, "%s: %s\n", kProgramName, mode.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", tk::App::ProgramName(), mode.error.c_str());
         return 1;
     case StartMode::Opens::HostWindow:
         if (RunHosted(mode.window)) return 0;
         if (mode.window == 0)
-            std::fprintf(stderr, "%s: no root window to draw into\n", kProgramName);
+            std::fprintf(stderr, "%s: no root window to draw into\n", tk::App::ProgramName());
         else
-            std::fprintf(stderr, "%s: no window 0x%lx to draw into\n", kProgramName,
+            std::fprintf(stderr, "%s: no window 0x%lx to draw into\n", tk::App::ProgramName(),
                          static_cast<unsigned long>(mode.window));
         return 1;
     case StartMode::Opens::Dialog:

@@ -122,6 +122,8 @@ TEST(SaverStart, CommandLineAndHostVariableChooseWhatOpens) {
 }
 
 TEST_F(SaverStartupTest, RequestsThatCannotBeMetEndWithAFailureAndOpenNothing) {
+    // Said under the name it was started by, as every message of the program.
+    tk::App::SetProgramName("/usr/bin/pendara-saver");
     // Offscreen there is no window of another program, nor a root window.
     for (const char* line : {"-window-id 0xdeadbeef", "-window-id", "--window-id x", "-root"}) {
         SCOPED_TRACE(line);
@@ -132,7 +134,7 @@ TEST_F(SaverStartupTest, RequestsThatCannotBeMetEndWithAFailureAndOpenNothing) {
         const int status = Main(line);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
-        EXPECT_NE(said.find("Pendara.scr: "), std::string::npos) << said;
+        EXPECT_EQ(said.rfind("pendara-saver: ", 0), 0u) << said;
         EXPECT_TRUE(tk::App::ShownForms().empty());
         EXPECT_EQ(ReadIni(), kStoredFile);
     }
