@@ -228,7 +228,7 @@ void BM_BoardAgainstFloor(benchmark::State& state) {
     state.counters["floor_xserver_cpu_s"] = xsession::Median(floorServer);
     state.counters["load_1min"] = xsession::Median(c.loads);
 }
-BENCHMARK(BM_BoardAgainstFloor)->Args({4, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BoardAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -136,7 +136,7 @@ void BM_SaverAgainstFloor(benchmark::State& state) {
     state.counters["saver_peak_MB"] = xsession::Median(peak);
     state.counters["load_1min"] = xsession::Median(c.loads);
 }
-BENCHMARK(BM_SaverAgainstFloor)->Args({4, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SaverAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
