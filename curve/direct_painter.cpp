@@ -55,7 +55,9 @@ DirectPainter::~DirectPainter() {
 }
 
 bool DirectPainter::begin() {
-    target_.reset();
+    // A tick inside a tick (a modal loop in a handler) leaves the outer
+    // one's changes to it.
+    if (target_) return false;
     // Until the toolkit has painted what sync() handed back, the screen is
     // not what the window's images say.
     if (repaintPending_ || window_.devicePixelRatioF() != 1.0) return false;
