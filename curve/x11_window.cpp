@@ -187,27 +187,20 @@ X11Window::TextProperty X11Window::legacyName(const std::string& utf8) const {
     return out;
 }
 
-// The events the toolkit takes on a window; read once per window.
-std::uint32_t EventMask(xcb_connection_t* c, xcb_window_t w) {
-    static xcb_window_t known = 0;
-    static std::uint32_t mask = 0;
-    if (known != w) {
-        xcb_get_window_attributes_reply_t* r =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        mask = r ? r->your_event_mask : 0;
-        known = w;
-        std::free(r);
-    }
+std::uint32_t X11Window::eventMask() const {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(Xcb(connection_), xcb_get_window_attributes(Xcb(connection_), window_), nullptr);
+    const std::uint32_t mask = r ? r->your_event_mask : 0;
+    std::free(r);
     return mask;
 }
 
-void X11Window::setTitle(const std::string& utf8) const {
+void X11Window::setTitle(const std::string& utf8, std::uint32_t mask) const {
     const ConnectionState& s = StateOf(Xcb(connection_));
     // The window's own two properties change without telling the toolkit,
     // which has no use for it: it would wake a thread and the event loop
     // for every tick. Under a grab no other program's change of another
     // property can fall into that moment.
-    const std::uint32_t mask = EventMask(Xcb(connection_), window_);
     const bool quiet = (mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
     const std::uint32_t without = mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
     if (quiet) {

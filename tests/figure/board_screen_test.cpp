@@ -74,8 +74,17 @@ TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryTick) {
         xcb_intern_atom_reply(x11->connection(), xcb_intern_atom(x11->connection(), 0, 12, "_NET_WM_NAME"), nullptr);
     const xcb_atom_t netWmName = net->atom;
     std::free(net);
+    auto eventMask = [&] {
+        xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(
+            x11->connection(), xcb_get_window_attributes(x11->connection(), window), nullptr);
+        const std::uint32_t mask = r->your_event_mask;
+        std::free(r);
+        return mask;
+    };
+    const std::uint32_t maskBefore = eventMask();
     // What the toolkit itself writes for the same caption.
     Ticks(3);
+    EXPECT_EQ(eventMask(), maskBefore) << "the toolkit keeps every event it asked for";
     const std::string direct = property(XCB_ATOM_WM_NAME);
     EXPECT_EQ(property(netWmName), TheBoard().Caption());
     TheBoard().Widget()->setWindowTitle(QString::fromStdString(TheBoard().Caption()));
