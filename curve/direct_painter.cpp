@@ -49,9 +49,10 @@ DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLin
 }
 
 DirectPainter::~DirectPainter() {
-    // A pixmap made on a connection that is still there goes with the window.
-    if (pixmap_ && pixmapConnection_ == X11Window::CurrentConnection())
-        if (auto target = X11Window::Of(&window_)) target->freePixmap(pixmap_);
+    // The pixmap goes with the window. The window is hidden by now (a
+    // closed form is hidden before it is deleted), so no target of it is at
+    // hand: the pixmap is freed on its connection, where that is still open.
+    X11Window::FreePixmap(pixmapConnection_, pixmap_);
 }
 
 bool DirectPainter::begin() {

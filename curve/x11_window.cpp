@@ -82,6 +82,10 @@ void X11Window::freePixmap(std::uint32_t pixmap) const {
     if (pixmap) xcb_free_pixmap(Xcb(connection_), pixmap);
 }
 
+void X11Window::FreePixmap(void* connection, std::uint32_t pixmap) {
+    if (pixmap && connection && connection == CurrentConnection()) xcb_free_pixmap(Xcb(connection), pixmap);
+}
+
 void X11Window::fill(const QColor& c, const QRect& r) const {
     if (r.isEmpty()) return;
     const ConnectionState& s = StateOf(Xcb(connection_));

@@ -33,6 +33,9 @@ public:
     // A pixmap of the server's, of the window's depth; 0 frees none.
     std::uint32_t createPixmap(const QSize& size) const;
     void freePixmap(std::uint32_t pixmap) const;
+    // Frees a pixmap made on `connection` where that is still the
+    // application's connection, whether or not its window is shown.
+    static void FreePixmap(void* connection, std::uint32_t pixmap);
     // Dots and filled rectangles of one colour on the window.
     void fill(const QColor& c, const QRect& r) const;
     void points(const QColor& c, const std::vector<QPoint>& dots) const;

@@ -2,8 +2,18 @@
 // repaint of the board draws (its image with the four lines above it), after
 // ticks that drew straight to the window, after a pause and resume, and
 // after the window was exposed. Run by on_own_xvfb.sh.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdint>
+#include <optional>
 
 #include "../screen_compare.h"
 #include "figure_fixture.h"
@@ -93,6 +103,66 @@ TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryTick) {
     Ticks(1);
     EXPECT_NE(property(XCB_ATOM_WM_NAME), direct) << "the angle moved on";
     EXPECT_EQ(property(netWmName), TheBoard().Caption());
+}
+
+// The bytes of pixmaps the server holds for the application's connection
+// (X-Resource's QueryClientPixmapBytes); none where the server lacks it.
+std::optional<std::uint64_t> PixmapBytes() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    static xcb_extension_t resource{"X-Resource", 0};
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &resource);
+    if (!present || !present->present) return std::nullopt;
+    struct {
+        std::uint8_t major, minor;
+        std::uint16_t length;
+        std::uint32_t xid;
+    } request{0, 3, 2, xcb_get_setup(c)->resource_id_base};
+    iovec parts[4] = {};
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t header{2, &resource, 3, 0};
+    const unsigned sequence = xcb_send_request(c, 0, parts + 2, &header);
+    xcb_generic_error_t* error = nullptr;
+    struct Reply {
+        std::uint8_t type, pad;
+        std::uint16_t sequence;
+        std::uint32_t length, bytes, overflow;
+    };
+    auto* reply = static_cast<Reply*>(xcb_wait_for_reply(c, sequence, &error));
+    std::free(error);
+    if (!reply) return std::nullopt;
+    const std::uint64_t bytes = (std::uint64_t{reply->overflow} << 32) | reply->bytes;
+    std::free(reply);
+    return bytes;
+}
+
+// A closed board leaves nothing of its drawing on the server: the server's
+// copy of its image, made for the straight drawing of its ticks, goes with
+// the window, however often it is opened and closed.
+TEST_F(BoardScreenTest, ClosingTheBoardFreesItsServerPixmap) {
+    if (!PixmapBytes()) GTEST_SKIP() << "the server cannot tell its clients' pixmaps";
+    std::vector<std::uint64_t> afterClosing;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            TheBoard().Load();
+            TheBoard().Show();
+            ASSERT_TRUE(pendara::testing::WaitShown(*TheBoard().Widget()));
+        }
+        Ticks(5);
+        // As in the running program, the window system has taken the
+        // window down before the toolkit deletes it.
+        QPointer<QWindow> shown = TheBoard().Widget()->windowHandle();
+        tk::App::Dispatch([] { TheBoard().Unload(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (shown && shown->isExposed() && waited.elapsed() < 5000) ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProcessEvents();
+        afterClosing.push_back(*PixmapBytes());
+    }
+    EXPECT_EQ(afterClosing[1], afterClosing[0]);
+    EXPECT_EQ(afterClosing[2], afterClosing[0]);
 }
 
 }  // namespace
