@@ -205,6 +205,10 @@ void X11Window::setTitle(const std::string& utf8, std::uint32_t mask) const {
     // which has no use for it: it would wake a thread and the event loop
     // for every tick. Under a grab no other program's change of another
     // property can fall into that moment.
+    // The text is converted first: should the request queue fill and go
+    // out with the grab in it, every other client would wait on that
+    // conversion. Between grab and ungrab lie only the five requests.
+    const TextProperty legacy = legacyName(utf8);
     const bool quiet = (mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
     const std::uint32_t without = mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
     if (quiet) {
@@ -213,7 +217,6 @@ void X11Window::setTitle(const std::string& utf8, std::uint32_t mask) const {
     }
     xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, s.netWmName, s.utf8String, 8,
                         std::uint32_t(utf8.size()), utf8.data());
-    const TextProperty legacy = legacyName(utf8);
     xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, legacy.type, 8,
                         std::uint32_t(legacy.bytes.size()), legacy.bytes.data());
     if (quiet) {
