@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -176,7 +177,13 @@ void ComputeDots(const Passes& passes, std::int64_t from, std::vector<DeviceDot>
         }
     };
     std::vector<std::thread> threads;
-    for (std::int64_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    threads.reserve(static_cast<std::size_t>(workers));
+    try {
+        for (std::int64_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the blocks are shared out
+        // as they come, so the threads there are do the rest.
+    }
     work();
     for (std::thread& t : threads) t.join();
 }
@@ -242,17 +249,25 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
     // returns.
     std::int64_t next = 0;
     std::vector<DeviceDot> ahead;
+    bool chunkAhead = false;
     std::jthread computing;
     auto start = [&] {
         if (next >= total) return;
         ahead.resize(static_cast<std::size_t>(std::min(kChunk, total - next)));
-        computing = std::jthread([&passes, &ahead, &fast, from = next] { ComputeDots(passes, from, ahead, fast); });
+        chunkAhead = true;
+        try {
+            computing = std::jthread([&passes, &ahead, &fast, from = next] { ComputeDots(passes, from, ahead, fast); });
+        } catch (const std::system_error&) {
+            // No thread to work ahead on: the chunk is computed here.
+            ComputeDots(passes, next, ahead, fast);
+        }
         next += static_cast<std::int64_t>(ahead.size());
     };
     start();
     line.next = [&](std::vector<DeviceDot>& dots) {
-        if (!computing.joinable()) return false;
-        computing.join();
+        if (!chunkAhead) return false;
+        chunkAhead = false;
+        if (computing.joinable()) computing.join();
         dots.swap(ahead);
         start();
         return true;

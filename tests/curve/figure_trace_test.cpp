@@ -3,8 +3,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curve/counted_loop.h"
@@ -125,6 +130,34 @@ TEST(TraceFigureTest, DrawsThePixelsOfTheLoopOfLineToCalls) {
                 if (expected.image.pixel(x, y) != actual.image.pixel(x, y)) ++differing;
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Where the process may start no thread (its user's process limit
+// reached), the figure is still drawn whole, by the drawing thread alone.
+// Run in a child process under that limit: as root the limit binds only
+// once the child is another user.
+TEST(TraceFigureTest, DrawsTheFigureWhereNoThreadCanStart) {
+    const FigureCurve c{5, 6, 200, -200, 1000, +1};
+    const Drawn expected = Draw(true, 3600, 0.005f, c);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(77);
+        try {
+            std::thread([] {}).join();
+            _exit(77);  // the limit does not bind here
+        } catch (const std::system_error&) {
+        }
+        const Drawn actual = Draw(false, 3600, 0.005f, c);
+        _exit(actual.image == expected.image && actual.counter == expected.counter ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the drawing ended the process (signal " << WTERMSIG(status) << ")";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no process limit can be set here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the figure drawn without threads differs";
 }
 
 // The dots are worked out without a cosine for every point; each must be
