@@ -32,6 +32,7 @@
 #include "figure/board.h"
 #include "figure/program.h"
 
+#include "floor_benchmark.h"
 #include "paint_meter.h"
 #include "x_session.h"
 
@@ -201,32 +202,7 @@ pid_t StartFloor(const std::string& display, const fs::path& dir) {
 // first. The goal: the board at most twice its floor. Arguments: rounds,
 // seconds.
 void BM_BoardAgainstFloor(benchmark::State& state) {
-    const int rounds = static_cast<int>(state.range(0));
-    const int seconds = static_cast<int>(state.range(1));
-    const fs::path dir = fs::temp_directory_path() / ("pendara-board-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    xsession::Comparison c;
-    for (auto _ : state) {
-        c = xsession::CompareWithFloor(StartBoard, StartFloor, dir, rounds, seconds);
-        state.SetIterationTime(2.0 * rounds * seconds);
-    }
-    fs::remove_all(dir);
-    if (!c.ok) {
-        state.SkipWithError("the board or its floor did not run");
-        return;
-    }
-    std::vector<double> own, server, floorOwn, floorServer;
-    for (const auto& p : c.program) own.push_back(p.own), server.push_back(p.server);
-    for (const auto& f : c.floor) floorOwn.push_back(f.own), floorServer.push_back(f.server);
-    state.counters["ratio_to_floor"] = xsession::Median(c.ratios);
-    state.counters["ratio_min"] = *std::min_element(c.ratios.begin(), c.ratios.end());
-    state.counters["ratio_max"] = *std::max_element(c.ratios.begin(), c.ratios.end());
-    state.counters["goal_ratio"] = 2;
-    state.counters["program_cpu_s"] = xsession::Median(own);
-    state.counters["xserver_cpu_s"] = xsession::Median(server);
-    state.counters["floor_cpu_s"] = xsession::Median(floorOwn);
-    state.counters["floor_xserver_cpu_s"] = xsession::Median(floorServer);
-    state.counters["load_1min"] = xsession::Median(c.loads);
+    xsession::BenchmarkAgainstFloor(state, "board", StartBoard, StartFloor, 2, "program_cpu_s");
 }
 BENCHMARK(BM_BoardAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -26,6 +26,7 @@
 #include "saver/program.h"
 #include "saver/saver_settings.h"
 
+#include "floor_benchmark.h"
 #include "paint_meter.h"
 #include "x_session.h"
 
@@ -106,35 +107,12 @@ pid_t StartFloor(const std::string& display, const fs::path& dir) {
 // over the same time, in rounds that alternate which goes first. The goal:
 // the saver at most 1.15 times its floor. Arguments: rounds, seconds.
 void BM_SaverAgainstFloor(benchmark::State& state) {
-    const int rounds = static_cast<int>(state.range(0));
-    const int seconds = static_cast<int>(state.range(1));
-    const fs::path dir = fs::temp_directory_path() / ("pendara-saver-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    xsession::Comparison c;
-    for (auto _ : state) {
-        c = xsession::CompareWithFloor(StartSaver, StartFloor, dir, rounds, seconds);
-        state.SetIterationTime(2.0 * rounds * seconds);
-    }
-    fs::remove_all(dir);
-    if (!c.ok) {
-        state.SkipWithError("the saver or its floor did not run");
-        return;
-    }
-    std::vector<double> own, server, floorOwn, floorServer;
-    for (const auto& p : c.program) own.push_back(p.own), server.push_back(p.server);
-    for (const auto& f : c.floor) floorOwn.push_back(f.own), floorServer.push_back(f.server);
-    state.counters["ratio_to_floor"] = xsession::Median(c.ratios);
-    state.counters["ratio_min"] = *std::min_element(c.ratios.begin(), c.ratios.end());
-    state.counters["ratio_max"] = *std::max_element(c.ratios.begin(), c.ratios.end());
-    state.counters["goal_ratio"] = 1.15;
-    state.counters["saver_cpu_s"] = xsession::Median(own);
-    state.counters["xserver_cpu_s"] = xsession::Median(server);
-    state.counters["floor_cpu_s"] = xsession::Median(floorOwn);
-    state.counters["floor_xserver_cpu_s"] = xsession::Median(floorServer);
+    const xsession::Comparison c =
+        xsession::BenchmarkAgainstFloor(state, "saver", StartSaver, StartFloor, 1.15, "saver_cpu_s");
+    if (!c.ok) return;
     std::vector<double> peak;
     for (const auto& p : c.program) peak.push_back(p.peakMB);
     state.counters["saver_peak_MB"] = xsession::Median(peak);
-    state.counters["load_1min"] = xsession::Median(c.loads);
 }
 BENCHMARK(BM_SaverAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
