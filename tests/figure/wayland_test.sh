@@ -76,6 +76,7 @@ blue_on_board() {
   wl grim -g "$x,$y ${size}" - 2>/dev/null | convert png:- -fill black +opaque '#0000FF' -fill white -opaque '#0000FF' \
     -format '%[fx:int(mean*w*h+0.5)]' info:- 2>/dev/null
 }
+blue_grows_from() { local now; now=$(blue_on_board); [ "${now:-0}" -gt "$1" ]; }
 
 start_sway
 
@@ -88,10 +89,11 @@ if start; then
       fail "the board's θ stays at $first"
     fi
     blue1=$(blue_on_board)
-    sleep 0.5
-    blue2=$(blue_on_board)
-    if [ "${blue1:-0}" -gt 0 ] && [ "${blue2:-0}" -gt "${blue1:-0}" ]; then pass "the figure grows on the screen ($blue1, then $blue2 blue pixels)"; else
-      fail "the figure on the screen does not grow ($blue1, then $blue2 blue pixels)"
+    # Waited for, not slept on: on a busy machine half a second may pass
+    # without a tick.
+    if [ "${blue1:-0}" -gt 0 ] && wait_for 50 blue_grows_from "$blue1"; then
+      pass "the figure grows on the screen ($blue1, then $(blue_on_board) blue pixels)"; else
+      fail "the figure on the screen does not grow ($blue1, then $(blue_on_board) blue pixels)"
     fi
     if [ -n "${PENDARA_SCREENSHOT_DIR:-}" ]; then
       mkdir -p "$PENDARA_SCREENSHOT_DIR"
