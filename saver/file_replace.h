@@ -12,8 +12,8 @@
 namespace pendara {
 
 struct ReplaceStatus {
-    int error = 0;       // errno of a failure, 0 for a refusal by `change`
-    std::string reason;  // "Permission denied", ...
+    int error = 0;       // errno of a failure, EINVAL for a refusal by `change`
+    std::string reason;  // "Permission denied", ..., or the refusal's own words
 };
 
 // Gives the new bytes from the current ones (nullopt: no file yet), or
