@@ -19,13 +19,17 @@ namespace {
 constexpr std::string_view kInfix = ".tmp-";
 
 // While a temporary file exists, a terminating signal removes it before the
-// program ends. The handler touches only these, formed before it can run.
+// program ends. The handler touches only these, formed before it can run. The
+// signal may be handled on any of the program's threads (Qt has several), so
+// the flag is an atomic that publishes the path to them, not only to a
+// handler on the writing thread.
 constexpr int kTerminatingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 char armedPath[4096];
-volatile std::sig_atomic_t armed = 0;
+std::atomic<bool> armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used from a signal handler");
 
 extern "C" void RemoveTemporaryAndEnd(int signal) {
-    if (armed)
+    if (armed.load(std::memory_order_acquire))
         ::unlink(armedPath);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -37,16 +41,14 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
 // `path` is what the handler removes from now on (nothing when it is too
 // long to be kept).
 void Arm(const std::string& path) {
-    armed = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armed.store(false, std::memory_order_seq_cst);
     if (path.size() >= sizeof armedPath)
         return;
     std::memcpy(armedPath, path.c_str(), path.size() + 1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    armed = 1;
+    armed.store(true, std::memory_order_release);
 }
 
-void Disarm() { armed = 0; }
+void Disarm() { armed.store(false, std::memory_order_seq_cst); }
 
 std::string Prefix(const std::string& name) { return "." + name + std::string(kInfix); }
 

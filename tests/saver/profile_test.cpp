@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -710,6 +711,37 @@ TEST_F(ProfileTest, TerminatingSignalDuringTheWriteRemovesTheTemporaryFile) {
     struct sigaction action {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &action), 0);
     EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+// The same when the signal is handled on another of the program's threads
+// (a signal sent to the process goes to any thread that does not block it).
+TEST_F(ProfileTest, SignalHandledOnAnotherThreadStillRemovesTheTemporaryFile) {
+    const std::string before = "[Data]\nM=1\n";
+    WriteBytes(file, before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::thread other([] {
+            for (;;) ::pause();
+        });
+        other.detach();
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &term, nullptr);  // only the other thread takes it
+        pendara::SetProfileWriteHookForTesting([](const fs::path&) {
+            ::kill(::getpid(), SIGTERM);
+            ::sleep(10);  // the signal ends the program long before
+            return true;
+        });
+        pendara::WritePrivateProfileString("Data", "M", "2", file);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // Writers in several processes, released together, each store their own key
