@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sanitizer/common_interface_defs.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +27,22 @@ namespace {
 using namespace pendara;
 
 // The folder of Pendara.ini for the whole run, removed again at exit and
-// when a finding ends the run.
+// when a check of ours fails. (A sanitizer's finding ends the run through
+// libFuzzer's own death callback, which no target may replace: it saves the
+// input.)
 std::unique_ptr<QTemporaryDir> folder;
 
-void RemoveFolder() {
+[[noreturn]] void Finding() {
     if (folder) folder->remove();
+    std::abort();
 }
+
 constexpr const char* kStored = "[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n";
 
 void Check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "dialog_ok_fuzz: %s\n", what);
-        std::abort();
+        Finding();
     }
 }
 
@@ -67,9 +70,11 @@ std::vector<std::string> Boxes(std::string_view input) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
     folder = std::make_unique<QTemporaryDir>();
-    __sanitizer_set_death_callback(RemoveFolder);
+    // Private (0700) and the run's own: Qt makes none of its own in the
+    // temporary folder then, which no one would remove.
+    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", folder->path().toLocal8Bit().constData(), 1);
+    static QApplication app(*argc, *argv);
     SetExeFolderForTesting(folder->path().toStdString());
     // Message boxes close at once: the fuzzer has nobody to press OK.
     tk::App::SetModalDriver([](tk::Form&) {});
@@ -106,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)WholeTextToInteger(ReadIniValue("DATA", "Hs"));
         } catch (const NumberError& e) {
             std::fprintf(stderr, "dialog_ok_fuzz: written text refused: %s\n%s\n", e.what(), IniBytes().c_str());
-            std::abort();
+            Finding();
         }
     } else {
         Check(IniBytes() == kStored, "a refused OK changed the file");

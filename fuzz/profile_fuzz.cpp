@@ -19,25 +19,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "profile_fuzz: %s %s\n", what, detail.c_str());
-    std::abort();
-}
-
-// A private folder for the whole run, removed at exit.
+// A private folder for the whole run, removed at exit and when a check fails.
 struct Folder {
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "pendara-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            Fail("cannot create a temporary folder");
-        path = pattern;
-    }
-    ~Folder() {
+    Folder();
+    ~Folder() { Remove(); }
+    void Remove() {
         std::error_code ec;
-        fs::remove_all(path, ec);
+        if (!path.empty())
+            fs::remove_all(path, ec);
     }
     fs::path path;
 };
+
+Folder* runFolder = nullptr;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "profile_fuzz: %s %s\n", what, detail.c_str());
+    if (runFolder)
+        runFolder->Remove();
+    std::abort();
+}
+
+Folder::Folder() {
+    std::string pattern = (fs::temp_directory_path() / "pendara-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        Fail("cannot create a temporary folder");
+    path = pattern;
+    runFolder = this;
+}
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
