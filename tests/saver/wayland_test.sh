@@ -119,6 +119,10 @@ start_wl_pointer "$app/wayland_pointer"
 wl_pointer at 1900 1060
 # The colours around the pointer: one where no cursor is drawn.
 colours_at_pointer() { wl grim -g "1880,1040 40x40" - 2>/dev/null | convert png:- -format %k info:- 2>/dev/null; }
+# The compositor draws the moved cursor in its own time; a busy machine may take a while.
+cursor_drawn() { [ "$(colours_at_pointer)" -gt 1 ]; }
+cursor_gone() { [ "$(colours_at_pointer)" = 1 ]; }
+wait_for 50 cursor_drawn || true
 before=$(colours_at_pointer)
 start /S
 if wait_for 100 has_sway_window Form1; then
@@ -126,6 +130,7 @@ if wait_for 100 has_sway_window Form1; then
   [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "/S is fullscreen over the 1920 x 1080 output" ||
     fail "/S window is $geometry, fullscreen $fullscreen"
   ticked_twice
+  wait_for 50 cursor_gone || true
   during=$(colours_at_pointer)
   [ "$before" -gt 1 ] && [ "$during" = 1 ] && pass "the cursor hides (colours at the pointer: $before, then $during)" ||
     fail "the cursor shows over the saver (colours at the pointer: $before before, $during during)"
