@@ -12,7 +12,8 @@ namespace pendara {
 // The values the installed Pendara.ini starts with (the same texts, in the
 // order the dialog writes them). A key of the file that is missing, holds no
 // number or holds one beyond its field's range takes its value from here, so
-// that the saver starts and the dialog opens whatever the file holds.
+// that the saver starts and the dialog opens whatever the file holds (the
+// dialog's boxes show the file's own texts, not these).
 struct StartingValue {
     std::string_view key;
     std::string_view text;
