@@ -1,8 +1,8 @@
 #pragma once
 // A screen-saver host (xscreensaver) starts the saver with "-root" or
-// "-window-id ID" (or the same with two dashes), or names its window in XSCREENSAVER_WINDOW, and expects
-// the saver to draw into that window until it is killed. The host handles
-// input, locking and every monitor itself.
+// "-window-id ID" (or the same with two dashes), or names its window in
+// XSCREENSAVER_WINDOW, and expects the saver to draw into that window until
+// it is killed. The host handles input, locking and every monitor itself.
 
 #include <cstdint>
 #include <optional>
