@@ -386,6 +386,37 @@ TEST_F(InsatuTest, TheQualityButtonOpensTheDialogModallyOverTheWindow) {
     EXPECT_TRUE(w.IsVisible());
 }
 
+// Where the page's image falls between the rasteriser's dots it comes out
+// in part: a faint blue still counts as the figure.
+bool IsFaintFigure(QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; }
+
+// The figure drawn segment by segment against the page: each of its dots
+// has a figure dot on the page within a dot, and each dot of the page that
+// pageDot takes has one of the drawn figure within a dot.
+void ExpectSameFigureDots(const QImage& drawn, const QImage& page, bool (*pageDot)(QRgb)) {
+    auto near = [](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image.rect().contains(p) && IsFaintFigure(image.pixel(p))) return true;
+            }
+        return false;
+    };
+    int drawnDots = 0, missing = 0, extra = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (IsFaintFigure(drawn.pixel(x, y))) {
+                ++drawnDots;
+                if (!near(page, x, y)) ++missing;
+            }
+            if (pageDot(page.pixel(x, y)) && !near(drawn, x, y)) ++extra;
+        }
+    EXPECT_GT(drawnDots, 1000);
+    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
+    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+}
+
+
 // A board that ran long at the finest step retraces its figure many times.
 // The printout puts the figure on the page as the dots a printer of the
 // page's resolution would set: the same picture as drawing every segment.
@@ -431,29 +462,7 @@ TEST_F(InsatuTest, ALongFigurePrintsAsTheSegmentsDrawnOneByOne) {
             last = next;
         });
     }
-    // Where the page's image falls between the rasteriser's dots it comes out
-    // in part: a faint blue still counts.
-    auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
-    auto near = [&](const QImage& image, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p(x + dx, y + dy);
-                if (image.rect().contains(p) && isFigure(image.pixel(p))) return true;
-            }
-        return false;
-    };
-    int drawnDots = 0, missing = 0, extra = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (isFigure(drawn.pixel(x, y))) {
-                ++drawnDots;
-                if (!near(*printed, x, y)) ++missing;
-            }
-            if (isFigure(printed->pixel(x, y)) && !near(drawn, x, y)) ++extra;
-        }
-    EXPECT_GT(drawnDots, 1000);
-    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
-    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+    ExpectSameFigureDots(drawn, *printed, IsFaintFigure);
 }
 
 // Where θ stops growing at the finest step (131072), the board has traced
@@ -508,27 +517,7 @@ TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) 
             last = next;
         });
     }
-    auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
-    auto near = [&](const QImage& image, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p(x + dx, y + dy);
-                if (image.rect().contains(p) && isFigure(image.pixel(p))) return true;
-            }
-        return false;
-    };
-    int drawnDots = 0, missing = 0, extra = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (isFigure(drawn.pixel(x, y))) {
-                ++drawnDots;
-                if (!near(*printed, x, y)) ++missing;
-            }
-            if (isFigure(printed->pixel(x, y)) && !near(drawn, x, y)) ++extra;
-        }
-    EXPECT_GT(drawnDots, 1000);
-    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
-    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+    ExpectSameFigureDots(drawn, *printed, IsFaintFigure);
 }
 
 // A long polyline drawn point by point on the printer (no figure trace)
@@ -576,30 +565,10 @@ TEST_F(InsatuTest, ALongPolylineDrawnPointByPointPrintsAsItsSegments) {
             last = next;
         }
     }
-    auto isFigure = [](QRgb c) { return qBlue(c) > qRed(c) + 15 && qBlue(c) > qGreen(c) + 15; };
-    auto near = [&](const QImage& image, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p(x + dx, y + dy);
-                if (image.rect().contains(p) && isFigure(image.pixel(p))) return true;
-            }
-        return false;
-    };
-    int drawnDots = 0, missing = 0, extra = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (isFigure(drawn.pixel(x, y))) {
-                ++drawnDots;
-                if (!near(*printed, x, y)) ++missing;
-            }
-            if (IsFigureBlue(printed->pixel(x, y)) && !near(drawn, x, y)) ++extra;
-        }
-    EXPECT_GT(drawnDots, 1000);
-    EXPECT_EQ(missing, 0) << "dots of the segments that the page lacks";
     // Segments of two or three dots may take their middle dot a dot aside
     // from QPainter's, and the rasteriser smooths the page's image a little:
-    // only dots in the figure's full colour count here.
-    EXPECT_EQ(extra, 0) << "dots on the page that no segment sets";
+    // only the page's dots in the figure's full colour must have a drawn one.
+    ExpectSameFigureDots(drawn, *printed, IsFigureBlue);
 }
 
 }  // namespace
