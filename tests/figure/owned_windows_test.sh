@@ -137,8 +137,11 @@ wait_for 50 above "$board" "$main" && pass "the board opens above the main windo
 # Moved aside, the board uncovers the main window; a click on it (on
 # "終了": 120, 3000 twips, 1575 x 255) neither raises it over the board nor
 # reaches it: the board is modal.
+# The click waits for the move to show, so that it lands on the main window
+# and not on the board still over it.
+board_was=$(corner_of "$board")
 xdotool windowmove "$board" 500 300
-sleep 0.5
+wait_for 50 eval '[ "$(corner_of "$board")" != "$board_was" ]' || fail "the board could not be moved aside"
 xdotool mousemove --window "$main" 60 208 click 1
 sleep 0.5
 # And on its title bar, which the window manager takes itself.
