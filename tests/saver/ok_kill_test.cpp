@@ -145,28 +145,35 @@ struct KillOutcome {
     std::string firstMixed;
 };
 
-// Kills OK with `signal` at moments spread over [0, spread] after it is
-// about to be pressed, until the deadline, in its own folder.
+// Kills OK with `signal` at random moments after it is about to be pressed,
+// until the deadline, in its own folder. The moments start spread over
+// [0, spread] and follow the machine's pace: a kill that found the old file
+// widens the range a little, one that found the new file narrows it, so
+// that the kills keep falling before, during and after the replacement when
+// the load changes while the test runs.
 KillOutcome KillRepeatedly(int signal, std::chrono::microseconds spread, Clock::time_point deadline, int maxRuns,
                            const std::string& oldFile, const std::string& newFile, unsigned seed) {
     KillOutcome out;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, spread.count());
+    const long narrowest = std::max<long>(spread.count() / 4, 1), widest = 50 * narrowest;
+    long bound = std::max<long>(spread.count(), 1);
     const fs::path folder = NewFolder();
     const fs::path file = folder / "Pendara.ini";
     WriteBytes(file, oldFile);
     while (out.runs < maxRuns && Clock::now() < deadline) {
         Helper h(folder, kFirst, false);
         if (!h.Ready()) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, bound)(random)));
         h.Kill(signal);
         h.Wait();
         ++out.runs;
         const std::string now = ReadBytes(file);
         if (now == oldFile) {
             ++out.old;
+            bound = std::min(bound + bound / 4 + 1, widest);
         } else if (now == newFile) {
             ++out.fresh;
+            bound = std::max(bound - bound / 5, narrowest);
             WriteBytes(file, oldFile);  // the next kill starts from the old file again
         } else {
             if (!out.mixed++) out.firstMixed = now.substr(0, 200);
