@@ -1,6 +1,8 @@
 #include "saver/host.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ std::optional<std::uintptr_t> ParseWindowId(std::string_view text) {
     std::uintptr_t id = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, base);
     if (error != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
+    // X window IDs have 32 bits: a longer one would be cut to another window's.
+    if (id > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     return id;
 }
 

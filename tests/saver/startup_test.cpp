@@ -100,6 +100,10 @@ TEST(SaverStart, CommandLineAndHostVariableChooseWhatOpens) {
         {"window_id_missing_at_the_end", "-fps --window-id", nullptr, Opens::BadHostRequest},
         {"window_id_not_a_number", "-window-id 0xzz", nullptr, Opens::BadHostRequest},
         {"window_id_zero", "-window-id 0", nullptr, Opens::BadHostRequest},
+        // X window IDs have 32 bits; a longer one is not cut to another window's.
+        {"window_id_beyond_32_bits", "-window-id 0x100400001", nullptr, Opens::BadHostRequest},
+        {"window_id_largest_32_bits", "-window-id 0xffffffff", nullptr, Opens::HostWindow, 0xffffffff},
+        {"root_with_a_variable_beyond_32_bits", "-root", "0x100400001", Opens::HostWindow, 0},
         {"window_id_before_its_option", "0x10 -window-id", nullptr, Opens::BadHostRequest},
         // Every switch of the system's screen-saver start keeps its meaning.
         {"saver", "/S", "0x600008", Opens::Saver},
