@@ -61,53 +61,37 @@ void AliasedPolyline::Finish() {
     caps_ = NoCaps;
 }
 
-// Where the segment a-b ends and which way it runs, without drawing it.
+// Where the segment a-b ends and which way it runs, without drawing it: the
+// last dot Segment would set, along its major axis as Segment steps it.
 void AliasedPolyline::LastOf(DeviceDot a, DeviceDot b) {
     lastPixel_ = {kNoPixel, kNoPixel};
-    std::int64_t x1 = a.x * kOne, y1 = a.y * kOne, x2 = b.x * kOne, y2 = b.y * kOne;
-    const std::int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
-    if (dx < dy) {
-        const bool swapped = y1 > y2;
-        if (swapped) {
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-        }
-        const std::int64_t xinc = Slope(x2 - x1, y2 - y1);
-        std::int64_t x = x1 * 1024;
-        const std::int64_t y = (y1 + 32) >> 6, ys = (y2 + 32) >> 6;
-        const std::int64_t round = xinc > 0 ? 32 : 0;
-        if (y == ys) return;
-        x += ((y * kOne) + round - y1) * xinc >> 6;
-        if (swapped) {
-            lastPixel_ = {static_cast<int>(x >> 16), static_cast<int>(y)};
-            lastDir_ = Up;
-        } else {
-            lastPixel_ = {static_cast<int>((x + (ys - y - 1) * xinc) >> 16), static_cast<int>(ys - 1)};
-            lastDir_ = Down;
-        }
-        lastAxisAligned_ = std::llabs(xinc) < (1 << 14);
-    } else {
-        if (dx == 0) return;
-        const bool swapped = x1 > x2;
-        if (swapped) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const std::int64_t yinc = Slope(y2 - y1, x2 - x1);
-        std::int64_t y = y1 * 1024;
-        const std::int64_t x = (x1 + 32) >> 6, xs = (x2 + 32) >> 6;
-        const std::int64_t round = yinc > 0 ? 32 : 0;
-        if (x == xs) return;
-        y += ((x * kOne) + round - x1) * yinc >> 6;
-        if (swapped) {
-            lastPixel_ = {static_cast<int>(x), static_cast<int>(y >> 16)};
-            lastDir_ = Leftward;
-        } else {
-            lastPixel_ = {static_cast<int>(xs - 1), static_cast<int>((y + (xs - x - 1) * yinc) >> 16)};
-            lastDir_ = Rightward;
-        }
-        lastAxisAligned_ = std::llabs(yinc) < (1 << 14);
+    const bool vertical = std::abs(b.x - a.x) < std::abs(b.y - a.y);
+    std::int64_t s1 = (vertical ? a.y : a.x) * kOne, s2 = (vertical ? b.y : b.x) * kOne;
+    std::int64_t c1 = (vertical ? a.x : a.y) * kOne, c2 = (vertical ? b.x : b.y) * kOne;
+    if (s1 == s2) return;  // no length at all
+    const bool swapped = s1 > s2;
+    if (swapped) {
+        std::swap(s1, s2);
+        std::swap(c1, c2);
     }
+    auto pixel = [vertical](std::int64_t across, std::int64_t along) {
+        return vertical ? Pixel{static_cast<int>(across), static_cast<int>(along)}
+                        : Pixel{static_cast<int>(along), static_cast<int>(across)};
+    };
+    const std::int64_t inc = Slope(c2 - c1, s2 - s1);
+    std::int64_t c = c1 * 1024;
+    const std::int64_t s = (s1 + 32) >> 6, ss = (s2 + 32) >> 6;
+    const std::int64_t round = inc > 0 ? 32 : 0;
+    if (s == ss) return;
+    c += ((s * kOne) + round - s1) * inc >> 6;
+    if (swapped) {
+        lastPixel_ = pixel(c >> 16, s);
+        lastDir_ = vertical ? Up : Leftward;
+    } else {
+        lastPixel_ = pixel((c + (ss - s - 1) * inc) >> 16, ss - 1);
+        lastDir_ = vertical ? Down : Rightward;
+    }
+    lastAxisAligned_ = std::llabs(inc) < (1 << 14);
 }
 
 // One segment along its major axis, one dot a row (or column), with a dot
