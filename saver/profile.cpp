@@ -286,8 +286,7 @@ bool WritePrivateProfileStrings(std::string_view section, std::span<const Profil
         std::string bytes = EncodeProfile(text);
         if (bytes.size() > kMaxSettingsFileSize) {
             // No read would take it back.
-            *refusal = "File too large: " + std::to_string(bytes.size()) + " bytes (at most " +
-                       std::to_string(kMaxSettingsFileSize) + ")";
+            *refusal = TooLargeReason(bytes.size());
             return std::nullopt;
         }
         return bytes;

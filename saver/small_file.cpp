@@ -18,11 +18,11 @@ SmallFileRead Failed(int error, std::string reason) {
 
 SmallFileRead Failed(int error) { return Failed(error, std::strerror(error)); }
 
-std::string TooLarge(std::size_t size, std::size_t maxSize) {
+}  // namespace
+
+std::string TooLargeReason(std::size_t size, std::size_t maxSize) {
     return "File too large: " + std::to_string(size) + " bytes (at most " + std::to_string(maxSize) + ")";
 }
-
-}  // namespace
 
 std::optional<std::string> NotRegularReason(mode_t mode) {
     if (S_ISREG(mode))
@@ -44,7 +44,7 @@ SmallFileRead ReadSmallFile(int fd, std::size_t maxSize) {
     if (const auto reason = NotRegularReason(st.st_mode))
         return Failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, *reason);
     if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > maxSize)
-        return Failed(EFBIG, TooLarge(static_cast<std::size_t>(st.st_size), maxSize));
+        return Failed(EFBIG, TooLargeReason(static_cast<std::size_t>(st.st_size), maxSize));
 
     std::string content(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t have = 0;
@@ -52,7 +52,7 @@ SmallFileRead ReadSmallFile(int fd, std::size_t maxSize) {
     for (;;) {
         if (have == content.size()) {
             if (content.size() > maxSize)
-                return Failed(EFBIG, TooLarge(content.size(), maxSize));
+                return Failed(EFBIG, TooLargeReason(content.size(), maxSize));
             content.resize(std::min(maxSize + 1, std::max<std::size_t>(content.size() * 2, 4096)));
         }
         const ssize_t n = ::pread(fd, content.data() + have, content.size() - have, static_cast<off_t>(have));
@@ -66,7 +66,7 @@ SmallFileRead ReadSmallFile(int fd, std::size_t maxSize) {
         have += static_cast<std::size_t>(n);
     }
     if (have > maxSize)
-        return Failed(EFBIG, TooLarge(have, maxSize));
+        return Failed(EFBIG, TooLargeReason(have, maxSize));
     content.resize(have);
     SmallFileRead r;
     r.bytes = std::move(content);

@@ -29,6 +29,9 @@ SmallFileRead ReadSmallFile(const std::filesystem::path& path,
 // The same from a file already open (read from its start).
 SmallFileRead ReadSmallFile(int fd, std::size_t maxSize = kMaxSettingsFileSize);
 
+// For a message: "File too large: SIZE bytes (at most MAX)".
+std::string TooLargeReason(std::size_t size, std::size_t maxSize = kMaxSettingsFileSize);
+
 // Why a file of that type is no settings file ("Is a directory",
 // "Not a regular file (a FIFO)", ...), or nothing for a regular file.
 std::optional<std::string> NotRegularReason(mode_t mode);
