@@ -29,14 +29,6 @@ figure=$1 scr=$2 packaging=$(cd "$3" && pwd)
 work=$(mktemp -d)
 chmod 0755 "$work"
 xvfb_pid=""
-app_pid=""
-stop_app() {
-  if [ -n "$app_pid" ]; then
-    kill_tree "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=""
-  fi
-}
 cleanup() {
   stop_app
   stop_sway

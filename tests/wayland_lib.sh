@@ -53,6 +53,17 @@ kill_tree() {
   kill "$1" 2>/dev/null || true
 }
 
+# The program a test runs in the session: the test sets app_pid when it
+# starts one, and stop_app ends it with everything it started.
+app_pid=""
+stop_app() {
+  if [ -n "$app_pid" ]; then
+    kill_tree "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+  fi
+}
+
 sway_running() { kill -0 "$sway_pid" 2>/dev/null; }
 
 # Ends the compositor as a crash or a logout would, and waits for it.

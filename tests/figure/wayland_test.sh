@@ -30,14 +30,6 @@ fi
 
 work=$(mktemp -d)
 chmod 0755 "$work"
-app_pid=""
-stop_app() {
-  if [ -n "$app_pid" ]; then
-    kill_tree "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=""
-  fi
-}
 cleanup() {
   stop_app
   stop_sway

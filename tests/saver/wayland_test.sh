@@ -33,15 +33,7 @@ fi
 
 work=$(mktemp -d)
 chmod 0755 "$work"
-app_pid=""
 idle_pid=""
-stop_app() {
-  if [ -n "$app_pid" ]; then
-    kill_tree "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=""
-  fi
-}
 cleanup() {
   stop_app
   if [ -n "$idle_pid" ]; then
