@@ -26,9 +26,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "curve/app.h"
-#include "curve/fonts.h"
-#include "curve/lissajous.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/fonts.h"
+#include "curve/model/lissajous.h"
 #include "figure/board.h"
 #include "figure/program.h"
 
@@ -38,13 +38,13 @@
 
 namespace {
 
-using pendara::TheFigure;
+using pendara::model::TheFigure;
 using pendara::figure::Board;
 using pendara::figure::TheBoard;
 
 // A board as the main window opens it with its start values.
 Board& OpenBoard(float step) {
-    TheFigure() = pendara::FigureState{.m = 5, .n = 6, .step = step};
+    pendara::model::TheFigure() = pendara::model::FigureState{.m = 5, .n = 6, .step = step};
     Board& b = TheBoard();
     b.Load();
     b.Show();
@@ -56,7 +56,7 @@ Board& OpenBoard(float step) {
     return b;
 }
 
-void CloseBoard() { pendara::tk::App::Dispatch([] { TheBoard().Unload(); }); }
+void CloseBoard() { pendara::toolkit::App::Dispatch([] { TheBoard().Unload(); }); }
 
 // One tick and the paint of what it changed. Events are processed without
 // timers, so the board's own timer adds no ticks to the measurement.
@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
     const bool rateChild = argc == 2 && std::string(argv[1]) == kRateChild;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    pendara::InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
+    pendara::drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(pendara::drawing::kProportionalGothic), 9));
     if (rateChild) {
         const Rate r = MeasureRate();
         std::printf("%ld %.6f %.6f\n", r.ticks, r.wall, r.cpu);

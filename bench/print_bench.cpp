@@ -25,11 +25,11 @@
 #include <cstring>
 #include <string>
 
-#include "curve/app.h"
-#include "curve/fonts.h"
-#include "curve/lissajous.h"
-#include "curve/numbers.h"
-#include "curve/printer.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/fonts.h"
+#include "curve/model/lissajous.h"
+#include "curve/model/numbers.h"
+#include "curve/print/printer.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
 
@@ -39,12 +39,12 @@ using namespace pendara;
 using pendara::figure::Insatu;
 
 double targetTheta = 36000;
-float figureStep = kPrecisions[0].step;
+float figureStep = model::kPrecisions[0].step;
 
 float ThetaReached(double atLeast, float step) {
     float theta = 0;
     while (theta < atLeast) {
-        const float next = Sum32(theta, step);
+        const float next = model::Sum32(theta, step);
         if (next == theta) break;
         theta = next;
     }
@@ -52,7 +52,7 @@ float ThetaReached(double atLeast, float step) {
 }
 
 void SetLongRun() {
-    TheFigure() = FigureState{.m = 5, .n = 6, .step = figureStep, .theta = ThetaReached(targetTheta, figureStep)};
+    model::TheFigure() = model::FigureState{.m = 5, .n = 6, .step = figureStep, .theta = ThetaReached(targetTheta, figureStep)};
 }
 
 // Takes --theta and --step (with the value as the next argument or after
@@ -93,7 +93,7 @@ bool TakeFigureArguments(int& argc, char** argv) {
 }
 
 // The preview is the window's resize handler; this opens it to the benchmark.
-class PreviewWindow : public Insatu {
+class PreviewWindow : public figure::Insatu {
 public:
     using Insatu::Form_Resize;
 };
@@ -103,8 +103,8 @@ void BM_Preview(benchmark::State& state) {
     PreviewWindow w;
     w.Show();
     for (auto _ : state) w.Form_Resize();
-    state.counters["theta"] = TheFigure().theta;
-    state.counters["segments"] = TheFigure().theta / TheFigure().step + 1;
+    state.counters["theta"] = model::TheFigure().theta;
+    state.counters["segments"] = model::TheFigure().theta / model::TheFigure().step + 1;
     w.Unload();
 }
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -113,9 +113,9 @@ BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->MinTime(2);
 void BM_Printout(benchmark::State& state) {
     SetLongRun();
     QTemporaryDir out;
-    Printer& printer = ThePrinter();
+    print::Printer& printer = print::ThePrinter();
     printer.ResetForTesting();
-    printer.SetDefaultPrinterForTesting(cups::DefaultPrinter{"Bench", static_cast<int>(state.range(0))});
+    printer.SetDefaultPrinterForTesting(print::DefaultPrinter{"Bench", static_cast<int>(state.range(0))});
     printer.SetOutputForTesting(out.path().toStdString());
     Insatu& w = figure::TheInsatu();
     w.Load();
@@ -129,9 +129,9 @@ void BM_Printout(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (bytes == 0) state.SkipWithError("no document was written");
-    state.counters["theta"] = TheFigure().theta;
+    state.counters["theta"] = model::TheFigure().theta;
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
-    state.counters["dpi"] = cups::ResolutionForQuality(static_cast<int>(state.range(0)));
+    state.counters["dpi"] = print::ResolutionForQuality(static_cast<int>(state.range(0)));
     w.Unload();
     printer.ResetForTesting();
 }
@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(kProportionalGothic), 9));
-    tk::App::SetTitle(figure::kApplicationTitle);
+    drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(drawing::kProportionalGothic), 9));
+    toolkit::App::SetTitle(figure::kApplicationTitle);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/fonts.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/fonts.h"
 #include "saver/form1.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
@@ -33,13 +33,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pendara::TheSaverWindow;
-using pendara::TheSettings;
+using pendara::saver::TheSaverWindow;
+using pendara::saver::TheSettings;
 
 // The settings of the installed file, as a preview would store them (the
 // preview flag keeps the window's close from ending this process).
 void OpenSaver() {
-    pendara::SaverSettings& s = TheSettings();
+    pendara::saver::SaverSettings& s = TheSettings();
     s.M = 6.0f;
     s.N = 8.0f;
     s.S = 0.5f;
@@ -54,7 +54,7 @@ void OpenSaver() {
 }
 
 void CloseSaver() {
-    pendara::tk::App::Dispatch([] { TheSaverWindow().Unload(); });
+    pendara::toolkit::App::Dispatch([] { TheSaverWindow().Unload(); });
     QCoreApplication::processEvents();
 }
 
@@ -62,7 +62,7 @@ void CloseSaver() {
 // timers, so the window's own timer adds no ticks to the measurement.
 void BM_SaverTickWithRepaint(benchmark::State& state) {
     OpenSaver();
-    pendara::Form1& w = TheSaverWindow();
+    pendara::saver::Form1& w = TheSaverWindow();
     PaintMeter windowMeter, pictureMeter;
     w.Widget()->installEventFilter(&windowMeter);
     w.Picture1.Widget()->installEventFilter(&pictureMeter);
@@ -92,7 +92,7 @@ pid_t StartSaver(const std::string& display, const fs::path& dir) {
     fs::copy_file(PENDARA_SAVER_INI, dir / "Pendara.ini", fs::copy_options::overwrite_existing);
     const pid_t saver = xsession::Spawn({(dir / "Pendara.scr").string(), "/S"},
                                         {"DISPLAY=" + display, "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + (dir / "runtime").string()}, dir);
-    if (saver > 0 && xsession::WaitFor(display, "xdotool search --name '^Form1$'", 100)) return saver;
+    if (saver > 0 && xsession::WaitFor(display, "xdotool search --name '^saver::Form1$'", 100)) return saver;
     xsession::Stop(saver);
     return -1;
 }
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     // The tick in this process runs offscreen unless a platform is asked for.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    pendara::InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
+    pendara::drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(pendara::drawing::kProportionalGothic), 9));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/fonts.h"
-#include "curve/lissajous.h"
-#include "curve/printer.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/fonts.h"
+#include "curve/model/lissajous.h"
+#include "curve/print/printer.h"
 #include "figure/board.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
@@ -76,22 +76,22 @@ Run Soak(long count, const std::function<void()>& tick) {
 void ReleaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // A cursor that never moves: the saver only closes when the soak ends.
-class StillPlatform final : public Platform {
+class StillPlatform final : public saver::Platform {
 public:
     int ShowCursor(bool show) override { return count += show ? 1 : -1; }
-    bool SetWindowPos(tk::Form&, std::intptr_t, int, int, int, int, std::uint32_t) override { return true; }
-    bool GetCursorPos(POINT& p) override {
-        p = POINT{100, 100};
+    bool SetWindowPos(toolkit::Form&, std::intptr_t, int, int, int, int, std::uint32_t) override { return true; }
+    bool GetCursorPos(saver::POINT& p) override {
+        p = saver::POINT{100, 100};
         return true;
     }
-    InputContext ImmAssociateContext(tk::Form&, InputContext c) override {
+    saver::InputContext ImmAssociateContext(toolkit::Form&, saver::InputContext c) override {
         std::swap(c, attached);
         return c;
     }
     float Rnd() override { return random.Next(); }
     int count = 0;
-    InputContext attached = kWindowInputContext;
-    SaverRandom random;
+    saver::InputContext attached = saver::kWindowInputContext;
+    saver::SaverRandom random;
 };
 
 struct Hostile {
@@ -105,19 +105,19 @@ struct Hostile {
 };
 
 void SoakBoard(long ticks) {
-    for (std::size_t i = 0; i < kPrecisions.size(); ++i) {
-        FigureState& f = TheFigure();
+    for (std::size_t i = 0; i < model::kPrecisions.size(); ++i) {
+        model::FigureState& f = model::TheFigure();
         f.m = 5;
         f.n = 6;
-        f.step = kPrecisions[i].step;
+        f.step = model::kPrecisions[i].step;
         figure::Board& board = figure::TheBoard();
         board.Load();
         board.Show();
         const Run r = Soak(ticks, [&] { board.Timer1.Fire(); });
-        Report(std::string("board, step ") + kPrecisions[i].label + " (" + std::to_string(ticks) +
+        Report(std::string("board, step ") + model::kPrecisions[i].label + " (" + std::to_string(ticks) +
                    " ticks, θ ends at " + std::to_string(f.theta) + ")",
                r);
-        tk::App::Dispatch([&] { board.Unload(); });
+        toolkit::App::Dispatch([&] { board.Unload(); });
         ReleaseClosedWindows();
     }
 }
@@ -125,10 +125,10 @@ void SoakBoard(long ticks) {
 // The finest step from just below 131072, where adding 0.005 to a 32-bit
 // θ no longer changes it: the board keeps running on the same point.
 void SoakBoardPastTheStall(long ticks) {
-    FigureState& f = TheFigure();
+    model::FigureState& f = model::TheFigure();
     f.m = 5;
     f.n = 6;
-    f.step = kPrecisions[0].step;
+    f.step = model::kPrecisions[0].step;
     figure::Board& board = figure::TheBoard();
     board.Load();
     board.Show();
@@ -137,13 +137,13 @@ void SoakBoardPastTheStall(long ticks) {
     Report("board, step 最高 from θ = 131000 (" + std::to_string(ticks) + " ticks, θ ends at " +
                std::to_string(f.theta) + ")",
            r);
-    tk::App::Dispatch([&] { board.Unload(); });
+    toolkit::App::Dispatch([&] { board.Unload(); });
     ReleaseClosedWindows();
 }
 
 void SoakSaver(long ticks) {
     static StillPlatform platform;
-    SetPlatformForTesting(&platform);
+    saver::SetPlatformForTesting(&platform);
     const float inf = std::numeric_limits<float>::infinity();
     (void)inf;
     const Hostile rows[] = {
@@ -160,9 +160,9 @@ void SoakSaver(long ticks) {
         {"S = 0", 3.0f, 4, 0.0f, 30.0, 45, 2},
         {"S = 1e30", 3.0f, 4, 1e30f, 30.0, 45, 2},
     };
-    Form1& window = TheSaverWindow();
+    saver::Form1& window = saver::TheSaverWindow();
     for (const Hostile& row : rows) {
-        SaverSettings& s = TheSettings();
+        saver::SaverSettings& s = saver::TheSettings();
         s.M = row.m;
         s.N = row.n;
         s.S = row.s;
@@ -175,22 +175,22 @@ void SoakSaver(long ticks) {
         window.Show();
         const Run r = Soak(ticks, [&] { window.Timer1.Fire(); });
         Report(std::string("saver, ") + row.name + " (" + std::to_string(ticks) + " ticks)", r);
-        tk::App::Dispatch([&] { window.Unload(); });
+        toolkit::App::Dispatch([&] { window.Unload(); });
         ReleaseClosedWindows();
     }
-    SetPlatformForTesting(nullptr);
+    saver::SetPlatformForTesting(nullptr);
 }
 
 void SoakPrint() {
     // A board paused where adding the finest step no longer changes θ.
-    FigureState& f = TheFigure();
+    model::FigureState& f = model::TheFigure();
     f.m = 5;
     f.n = 6;
-    f.step = kPrecisions[0].step;
+    f.step = model::kPrecisions[0].step;
     f.theta = 131072;
     QTemporaryDir out;
-    Printer& printer = ThePrinter();
-    printer.SetDefaultPrinterForTesting(cups::DefaultPrinter{"soak", -4});
+    print::Printer& printer = print::ThePrinter();
+    printer.SetDefaultPrinterForTesting(print::DefaultPrinter{"soak", -4});
     printer.SetOutputForTesting(out.path().toStdString());
     figure::Insatu& insatu = figure::TheInsatu();
     const auto start = Clock::now();
@@ -203,7 +203,7 @@ void SoakPrint() {
     const double print = std::chrono::duration<double>(Clock::now() - printStart).count();
     std::printf("%-44s %9.1f s   printout %.1f s   peak rss %ld kB\n", "print preview, board paused at θ = 131072",
                 preview, print, StatusKb("VmHWM:"));
-    tk::App::Dispatch([&] { insatu.Unload(); });
+    toolkit::App::Dispatch([&] { insatu.Unload(); });
     printer.ResetForTesting();
 }
 
@@ -219,8 +219,8 @@ int main(int argc, char** argv) {
     }
     auto runs = [&](const char* name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
     QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(kProportionalGothic), 9));
+    drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(drawing::kProportionalGothic), 9));
 
     const long boardTicks = static_cast<long>(10'000'000 * scale);
     const long saverTicks = static_cast<long>(1'000'000 * scale);

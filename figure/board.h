@@ -5,23 +5,23 @@
 
 #include <string>
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 
 namespace pendara::figure {
 
-class Board : public tk::Form {
+class Board : public toolkit::Form {
 public:
     Board();
 
-    tk::CommandButton Command1;
-    tk::CommandButton Command2;
-    tk::CommandButton Command3;
-    tk::Timer Timer1;
-    tk::LineControl LineY;
-    tk::LineControl LineX;
-    tk::LineControl Line1;
-    tk::LineControl Line2;
+    toolkit::CommandButton Command1;
+    toolkit::CommandButton Command2;
+    toolkit::CommandButton Command3;
+    toolkit::Timer Timer1;
+    toolkit::LineControl LineY;
+    toolkit::LineControl LineX;
+    toolkit::LineControl Line1;
+    toolkit::LineControl Line2;
 
 protected:
     void Form_Resize() override;

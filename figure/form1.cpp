@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "curve/app.h"
-#include "curve/fonts.h"
-#include "curve/lissajous.h"
-#include "curve/msgbox.h"
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/fonts.h"
+#include "curve/model/lissajous.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 #include "figure/board.h"
 #include "figure/frmabout.h"
 #include "figure/program.h"
@@ -31,11 +31,11 @@ constexpr Key kKeypad[] = {
 };
 constexpr int kClearKey = 12;
 
-tk::FormDesign WindowDesign() {
-    tk::FormDesign d;
+toolkit::FormDesign WindowDesign() {
+    toolkit::FormDesign d;
     d.caption = "リサージュ曲線";
-    d.border = tk::Border::FixedSingle;
-    d.startPosition = tk::StartPosition::Manual;
+    d.border = toolkit::Border::FixedSingle;
+    d.startPosition = toolkit::StartPosition::Manual;
     d.left = 5205;
     d.top = 2250;
     d.clientWidth = 3960;
@@ -43,7 +43,7 @@ tk::FormDesign WindowDesign() {
     return d;
 }
 
-const Font kLabelFont{kProportionalGothic, 9.75};
+const drawing::Font kLabelFont{drawing::kProportionalGothic, 9.75};
 
 // The keypad's results in 64-bit; v is the number read from the entry box.
 double KeypadResult(int index, double v) {
@@ -52,9 +52,9 @@ double KeypadResult(int index, double v) {
     case 1: return std::sqrt(2.0);
     case 2: return std::sqrt(3.0);
     case 3: return std::sqrt(5.0);
-    case 4: return std::sqrt(kPi);
-    case 5: return kPi;
-    case 6: return kPi * 2;
+    case 4: return std::sqrt(model::kPi);
+    case 5: return model::kPi;
+    case 6: return model::kPi * 2;
     case 7: return (std::sqrt(5.0) + 1) / 2;
     case 8: return v / 10;
     case 9: return v * 10;
@@ -69,31 +69,31 @@ bool ReadsTheEntry(int index) { return index >= 8 && index <= 11; }
 }  // namespace
 
 Form1::Form1()
-    : tk::Form(WindowDesign()),
-      Label3(*this, "Label3", tk::Geometry{420, 180, 1695, 375}, nullptr, Font{kFixedGothic, 9}),
-      Command1(*this, "絵画", tk::Geometry{2520, 135, 1275, 870}),
-      Label1(*this, "m=", tk::Geometry{210, 720, 330, 285}, nullptr, kLabelFont),
-      Label2(*this, "n=", tk::Geometry{210, 1080, 330, 285}, nullptr, kLabelFont),
-      Label4(*this, "精度", tk::Geometry{2520, 1125, 435, 195}),
-      Combo1(*this, tk::Geometry{2940, 1080, 855, 300}),
-      Command2(*this, "終了", tk::Geometry{120, 3000, 1575, 255}),
-      Command3(*this, "バージョン情報", tk::Geometry{2040, 3000, 1695, 255}) {
-    Text.Add(*this, "5", tk::Geometry{525, 720, 1800, 285});
-    Text.Add(*this, "6", tk::Geometry{525, 1080, 1800, 285});
+    : toolkit::Form(WindowDesign()),
+      Label3(*this, "Label3", toolkit::Geometry{420, 180, 1695, 375}, nullptr, drawing::Font{drawing::kFixedGothic, 9}),
+      Command1(*this, "絵画", toolkit::Geometry{2520, 135, 1275, 870}),
+      Label1(*this, "m=", toolkit::Geometry{210, 720, 330, 285}, nullptr, kLabelFont),
+      Label2(*this, "n=", toolkit::Geometry{210, 1080, 330, 285}, nullptr, kLabelFont),
+      Label4(*this, "精度", toolkit::Geometry{2520, 1125, 435, 195}),
+      Combo1(*this, toolkit::Geometry{2940, 1080, 855, 300}),
+      Command2(*this, "終了", toolkit::Geometry{120, 3000, 1575, 255}),
+      Command3(*this, "バージョン情報", toolkit::Geometry{2040, 3000, 1695, 255}) {
+    Text.Add(*this, "5", toolkit::Geometry{525, 720, 1800, 285});
+    Text.Add(*this, "6", toolkit::Geometry{525, 1080, 1800, 285});
     for (int i = 0; i <= kClearKey; ++i) {
         const Key& k = kKeypad[i];
-        Suuchi.Add(*this, k.caption, tk::Geometry{k.left, k.top, i == kClearKey ? 3690 : 855, 285});
+        Suuchi.Add(*this, k.caption, toolkit::Geometry{k.left, k.top, i == kClearKey ? 3690 : 855, 285});
     }
 
-    Text.ForEach([this](int i, tk::TextBox& t) { t.GotFocus = [this, i] { Text_GotFocus(i); }; });
-    Suuchi.ForEach([this](int i, tk::CommandButton& b) { b.Click = [this, i] { Suuchi_Click(i); }; });
+    Text.ForEach([this](int i, toolkit::TextBox& t) { t.GotFocus = [this, i] { Text_GotFocus(i); }; });
+    Suuchi.ForEach([this](int i, toolkit::CommandButton& b) { b.Click = [this, i] { Suuchi_Click(i); }; });
     Combo1.Click = [this] { Combo1_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
 
     SetDefaultButton(&Command1);
-    std::vector<tk::Control*> order{&Text(0), &Text(1), &Combo1, &Suuchi(kClearKey)};
+    std::vector<toolkit::Control*> order{&Text(0), &Text(1), &Combo1, &Suuchi(kClearKey)};
     for (int i = 0; i < kClearKey; ++i) order.push_back(&Suuchi(i));
     order.insert(order.end(), {&Command1, &Command2, &Command3});
     SetTabOrder(order);
@@ -102,29 +102,29 @@ Form1::Form1()
 void Form1::Form_Load() {
     keypadValue = 0;
     focusIndex = 0;
-    Label3.SetCaption(kParameterLabelText);
-    for (const Precision& p : kPrecisions) Combo1.AddItem(p.label);
+    Label3.SetCaption(model::kParameterLabelText);
+    for (const model::Precision& p : model::kPrecisions) Combo1.AddItem(p.label);
     Combo1.SetText("最低");  // raises Click: the step becomes 0.5
 }
 
-void Form1::Form_Unload() { tk::App::End(); }
+void Form1::Form_Unload() { toolkit::App::End(); }
 
 void Form1::Text_GotFocus(int index) { focusIndex = static_cast<std::int16_t>(index); }
 
 void Form1::Suuchi_Click(int index) {
-    tk::TextBox& box = Text(focusIndex);
+    toolkit::TextBox& box = Text(focusIndex);
     try {
-        const double v = ReadsTheEntry(index) ? LeadingNumber(box.Text()) : 0;
-        keypadValue = ToSingle(KeypadResult(index, v));
-        box.SetText(Text32(keypadValue));
-    } catch (const NumberError&) {
+        const double v = ReadsTheEntry(index) ? model::LeadingNumber(box.Text()) : 0;
+        keypadValue = model::ToSingle(KeypadResult(index, v));
+        box.SetText(model::Text32(keypadValue));
+    } catch (const model::NumberError&) {
         // Every failure of the keypad, overflow or a root of a negative, gives 1.
         keypadValue = 1;
         box.SetText("1");
     }
 }
 
-void Form1::Combo1_Click() { SelectPrecision(Combo1.ListIndex(), TheFigure().step); }
+void Form1::Combo1_Click() { model::SelectPrecision(Combo1.ListIndex(), model::TheFigure().step); }
 
 void Form1::Command1_Click() {
     // A number beyond the range of its field cannot be stored: the board
@@ -132,17 +132,17 @@ void Form1::Command1_Click() {
     double m = 0;
     float n = 0;
     try {
-        m = LeadingNumber(Text(0).Text());
-    } catch (const NumberError&) {
+        m = model::LeadingNumber(Text(0).Text());
+    } catch (const model::NumberError&) {
         return RejectEntry(0, "m の値が大きすぎます。");
     }
     try {
-        n = ToSingle(LeadingNumber(Text(1).Text()));
-    } catch (const NumberError&) {
+        n = model::ToSingle(model::LeadingNumber(Text(1).Text()));
+    } catch (const model::NumberError&) {
         return RejectEntry(1, "n の値が大きすぎます。");
     }
-    TheFigure().m = m;
-    TheFigure().n = n;
+    model::TheFigure().m = m;
+    model::TheFigure().n = n;
     TheBoard().Load();
     TheBoard().ShowModal();
 }
@@ -155,7 +155,7 @@ void Form1::Command3_Click() {
 }
 
 void Form1::RejectEntry(int index, const std::string& message) {
-    tk::MsgBox(message, tk::App::Title());
+    toolkit::MsgBox(message, toolkit::App::Title());
     Text(index).SetFocus();
     Text(index).SelectAll();
 }

@@ -6,25 +6,25 @@
 #include <cstdint>
 #include <string>
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 
 namespace pendara::figure {
 
-class Form1 : public tk::Form {
+class Form1 : public toolkit::Form {
 public:
     Form1();
 
-    tk::Label Label3;
-    tk::CommandButton Command1;
-    tk::Label Label1;
-    tk::ControlArray<tk::TextBox> Text{0};
-    tk::Label Label2;
-    tk::Label Label4;
-    tk::ComboBox Combo1;
-    tk::ControlArray<tk::CommandButton> Suuchi{0};
-    tk::CommandButton Command2;
-    tk::CommandButton Command3;
+    toolkit::Label Label3;
+    toolkit::CommandButton Command1;
+    toolkit::Label Label1;
+    toolkit::ControlArray<toolkit::TextBox> Text{0};
+    toolkit::Label Label2;
+    toolkit::Label Label4;
+    toolkit::ComboBox Combo1;
+    toolkit::ControlArray<toolkit::CommandButton> Suuchi{0};
+    toolkit::CommandButton Command2;
+    toolkit::CommandButton Command3;
 
     float KeypadValue() const { return keypadValue; }
     std::int16_t FocusIndex() const { return focusIndex; }

@@ -2,23 +2,23 @@
 // The about box: a black bar grows across its frame while a label counts up
 // to the version number; when the bar is full the title shows on it in white.
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 
 namespace pendara::figure {
 
-class frmAbout : public tk::Form {
+class frmAbout : public toolkit::Form {
 public:
     frmAbout();
 
-    tk::Timer Timer1;
-    tk::PictureBox picIcon;
+    toolkit::Timer Timer1;
+    toolkit::PictureBox picIcon;
     // Declared bottom first: a later control lies above an earlier one.
-    tk::Label lblVersion;
-    tk::Shape Shape1;
-    tk::Shape Shape2;
-    tk::Label lblTitle;
-    tk::CommandButton cmdOK;
+    toolkit::Label lblVersion;
+    toolkit::Shape Shape1;
+    toolkit::Shape Shape2;
+    toolkit::Label lblTitle;
+    toolkit::CommandButton cmdOK;
 
     float ProgressValue() const { return progressValue; }
 

@@ -2,16 +2,16 @@
 
 #include <array>
 
-#include "curve/printer.h"
+#include "curve/print/printer.h"
 
 namespace pendara::figure {
 namespace {
 
-tk::FormDesign WindowDesign() {
-    tk::FormDesign d;
+toolkit::FormDesign WindowDesign() {
+    toolkit::FormDesign d;
     d.caption = "画質設定";
-    d.border = tk::Border::FixedSingle;
-    d.startPosition = tk::StartPosition::CenterOwner;
+    d.border = toolkit::Border::FixedSingle;
+    d.startPosition = toolkit::StartPosition::CenterOwner;
     d.clientWidth = 3435;
     d.clientHeight = 1260;
     return d;
@@ -19,7 +19,7 @@ tk::FormDesign WindowDesign() {
 
 struct Level {
     const char* caption;
-    tk::Geometry geometry;
+    toolkit::Geometry geometry;
 };
 
 // Button i stands for the print-quality code -i.
@@ -33,13 +33,13 @@ constexpr std::array<Level, 4> kLevels{{
 }  // namespace
 
 Gasitu::Gasitu()
-    : tk::Form(WindowDesign()),
-      Label1(*this, "プリンタの画質 ：", tk::Geometry{120, 240, 1335, 255}),
-      Command1(*this, "OK", tk::Geometry{120, 720, 1575, 375}),
-      Command2(*this, "キャンセル", tk::Geometry{1800, 720, 1455, 375}) {
+    : toolkit::Form(WindowDesign()),
+      Label1(*this, "プリンタの画質 ：", toolkit::Geometry{120, 240, 1335, 255}),
+      Command1(*this, "OK", toolkit::Geometry{120, 720, 1575, 375}),
+      Command2(*this, "キャンセル", toolkit::Geometry{1800, 720, 1455, 375}) {
     for (std::size_t i = 0; i < kLevels.size(); ++i)
         Option1.Add(*this, kLevels[i].caption, kLevels[i].geometry, nullptr, i == 0);
-    Option1.ForEach([this](int i, tk::OptionButton& b) { b.Click = [this, i] { Option1_Click(i); }; });
+    Option1.ForEach([this](int i, toolkit::OptionButton& b) { b.Click = [this, i] { Option1_Click(i); }; });
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     SetTabOrder({&Option1(1), &Option1(2), &Option1(3), &Option1(4), &Command1, &Command2});
@@ -47,20 +47,20 @@ Gasitu::Gasitu()
 
 void Gasitu::Form_Load() {
     chosenQuality = 0;
-    const int q = ThePrinter().PrintQuality();
+    const int q = print::ThePrinter().PrintQuality();
     if (q >= -4 && q <= -1) {
         Option1(-q).SetValue(true);  // raises its Click: the level chosen is the printer's
     } else {
         // A resolution in dpi (or no printer) has no button: none is pressed,
         // and OK without a press leaves the printer as it is.
-        Option1.ForEach([](int, tk::OptionButton& b) { b.SetValue(false); });
+        Option1.ForEach([](int, toolkit::OptionButton& b) { b.SetValue(false); });
     }
 }
 
 void Gasitu::Option1_Click(int index) { chosenQuality = static_cast<std::int16_t>(-index); }
 
 void Gasitu::Command1_Click() {
-    if (chosenQuality < 0 && chosenQuality > -5) ThePrinter().SetPrintQuality(chosenQuality);
+    if (chosenQuality < 0 && chosenQuality > -5) print::ThePrinter().SetPrintQuality(chosenQuality);
     Unload();
 }
 

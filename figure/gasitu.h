@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 
 namespace pendara::figure {
 
-class Gasitu : public tk::Form {
+class Gasitu : public toolkit::Form {
 public:
     Gasitu();
 
-    tk::Label Label1;
-    tk::ControlArray<tk::OptionButton> Option1{1};  // 1..4: codes -1..-4
-    tk::CommandButton Command1;
-    tk::CommandButton Command2;
+    toolkit::Label Label1;
+    toolkit::ControlArray<toolkit::OptionButton> Option1{1};  // 1..4: codes -1..-4
+    toolkit::CommandButton Command1;
+    toolkit::CommandButton Command2;
 
     // The level selected since the dialog opened: 0 (none) or -1 .. -4.
     std::int16_t chosenQuality = 0;

@@ -2,61 +2,61 @@
 
 #include <string>
 
-#include "curve/app.h"
-#include "curve/color.h"
-#include "curve/counted_loop.h"
-#include "curve/figure_trace.h"
-#include "curve/fonts.h"
-#include "curve/lissajous.h"
-#include "curve/msgbox.h"
-#include "curve/numbers.h"
-#include "curve/printer.h"
+#include "curve/toolkit/app.h"
+#include "curve/drawing/color.h"
+#include "curve/model/counted_loop.h"
+#include "curve/drawing/figure_trace.h"
+#include "curve/drawing/fonts.h"
+#include "curve/model/lissajous.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/numbers.h"
+#include "curve/print/printer.h"
 #include "figure/gasitu.h"
 #include "figure/program.h"
 
 namespace pendara::figure {
 namespace {
 
-constexpr Color kAxisColor = RGB(255, 0, 0);
-constexpr Color kFigureColor = RGB(0, 0, 200);
+constexpr drawing::Color kAxisColor = drawing::RGB(255, 0, 0);
+constexpr drawing::Color kFigureColor = drawing::RGB(0, 0, 200);
 
-const Font kButtonFont{kProportionalGothic, 9};
+const drawing::Font kButtonFont{drawing::kProportionalGothic, 9};
 
-tk::FormDesign WindowDesign() {
-    tk::FormDesign d;
+toolkit::FormDesign WindowDesign() {
+    toolkit::FormDesign d;
     d.caption = "確認";
-    d.border = tk::Border::FixedSingle;
-    d.startPosition = tk::StartPosition::CenterOwner;
+    d.border = toolkit::Border::FixedSingle;
+    d.startPosition = toolkit::StartPosition::CenterOwner;
     d.clientWidth = 4095;
     d.clientHeight = 5685;
     d.backColor = 0x00FFFFFFu;
-    d.font = Font{kFixedGothic, 9};
+    d.font = drawing::Font{drawing::kFixedGothic, 9};
     return d;
 }
 
-tk::PictureDesign PictureDesign() {
-    tk::PictureDesign d;
-    d.backColor = kSystemWindow;
-    d.foreColor = kSystemWindowText;
-    d.font = Font{kProportionalGothic, 9};
+toolkit::PictureDesign PictureDesign() {
+    toolkit::PictureDesign d;
+    d.backColor = drawing::kSystemWindow;
+    d.foreColor = drawing::kSystemWindowText;
+    d.font = drawing::Font{drawing::kProportionalGothic, 9};
     d.autoRedraw = true;
     return d;
 }
 
-std::string LineOfM() { return "X = Cos  " + Text64(TheFigure().m) + "θ"; }
-std::string LineOfN() { return "Y = Sin  " + Text32(TheFigure().n) + "θ"; }
+std::string LineOfM() { return "X = Cos  " + model::Text64(model::TheFigure().m) + "θ"; }
+std::string LineOfN() { return "Y = Sin  " + model::Text32(model::TheFigure().n) + "θ"; }
 
 }  // namespace
 
 Insatu::Insatu()
-    : tk::Form(WindowDesign()),
-      Picture1(*this, tk::Geometry{240, 240, 3615, 3615}, PictureDesign()),
-      Label1(*this, "Label1", tk::Geometry{360, 4200, 3375, 255}),
-      Label2(*this, "Label2", tk::Geometry{360, 4560, 3375, 255}),
-      Shape1(*this, tk::Geometry{240, 4080, 3615, 735}, false),
-      Command1(*this, "印刷", tk::Geometry{240, 4920, 1095, 615}, nullptr, kButtonFont),
-      Command3(*this, "画質設定", tk::Geometry{1440, 4920, 1095, 615}, nullptr, kButtonFont),
-      Command2(*this, "閉じる", tk::Geometry{2640, 4920, 1095, 615}, nullptr, kButtonFont) {
+    : toolkit::Form(WindowDesign()),
+      Picture1(*this, toolkit::Geometry{240, 240, 3615, 3615}, PictureDesign()),
+      Label1(*this, "Label1", toolkit::Geometry{360, 4200, 3375, 255}),
+      Label2(*this, "Label2", toolkit::Geometry{360, 4560, 3375, 255}),
+      Shape1(*this, toolkit::Geometry{240, 4080, 3615, 735}, false),
+      Command1(*this, "印刷", toolkit::Geometry{240, 4920, 1095, 615}, nullptr, kButtonFont),
+      Command3(*this, "画質設定", toolkit::Geometry{1440, 4920, 1095, 615}, nullptr, kButtonFont),
+      Command2(*this, "閉じる", toolkit::Geometry{2640, 4920, 1095, 615}, nullptr, kButtonFont) {
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
@@ -64,10 +64,10 @@ Insatu::Insatu()
 }
 
 void Insatu::DrawFigure(Surface& s, double cx, double cy, double radius, int ySign) {
-    FigureState& f = TheFigure();
+    model::FigureState& f = model::TheFigure();
     // Each point is the last point in turn; the loop's last one stays.
-    const FigureCurve curve{f.m, f.n, cx, cy, radius, ySign};
-    if (const std::optional<PlotPoint> last = TraceFigure(s, drawingCounter, f.theta, f.step, curve, kFigureColor)) {
+    const drawing::FigureCurve curve{f.m, f.n, cx, cy, radius, ySign};
+    if (const std::optional<model::PlotPoint> last = TraceFigure(s, drawingCounter, f.theta, f.step, curve, kFigureColor)) {
         f.lastX = last->x;
         f.lastY = last->y;
     }
@@ -77,8 +77,8 @@ void Insatu::Form_Resize() {
     Label1.SetCaption(LineOfM());
     Label2.SetCaption(LineOfN());
     Picture1.Scale(-1000, 1000, 1410, -1410);
-    CountedLoop32(drawingCounter, -1000, 1400, 100, [this] { Picture1.Line(drawingCounter, -1400, drawingCounter, 1000); });
-    CountedLoop32(drawingCounter, -1400, 1000, 100, [this] { Picture1.Line(-1000, drawingCounter, 1400, drawingCounter); });
+    model::CountedLoop32(drawingCounter, -1000, 1400, 100, [this] { Picture1.Line(drawingCounter, -1400, drawingCounter, 1000); });
+    model::CountedLoop32(drawingCounter, -1400, 1000, 100, [this] { Picture1.Line(-1000, drawingCounter, 1400, drawingCounter); });
     Picture1.Line(-1000, -200, 1400, -200, kAxisColor);
     Picture1.Line(200, -1400, 200, 1000, kAxisColor);
     Picture1.PSet(1200, -200, kFigureColor);
@@ -86,14 +86,14 @@ void Insatu::Form_Resize() {
 }
 
 void Insatu::Command1_Click() {
-    Printer& p = ThePrinter();
-    CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(drawingCounter, 0, drawingCounter, 4800); });
-    CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(0, drawingCounter, 4800, drawingCounter); });
+    print::Printer& p = print::ThePrinter();
+    model::CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(drawingCounter, 0, drawingCounter, 4800); });
+    model::CountedLoop32(drawingCounter, 0, 4800, 200, [&] { p.Line(0, drawingCounter, 4800, drawingCounter); });
     p.Line(2400, 0, 2400, 4800, kAxisColor);
     p.Line(0, 2400, 4800, 2400, kAxisColor);
     p.PSet(4400, 2400, kFigureColor);
     DrawFigure(p, 2400, 2400, 2000, -1);
-    p.SetFontName(kFixedGothic);
+    p.SetFontName(drawing::kFixedGothic);
     const double h = p.TextHeight("θ");
     p.Box(0, 5000, 4800, static_cast<float>(5000 + 2.4 * h));
     p.SetCurrentX(80);
@@ -104,9 +104,9 @@ void Insatu::Command1_Click() {
     p.Print(LineOfN());
     try {
         p.EndDoc();
-    } catch (const PrinterError& e) {
+    } catch (const print::PrinterError& e) {
         // The window stays open: the user may set up a printer and try again.
-        tk::MsgBox(e.what(), tk::App::Title());
+        toolkit::MsgBox(e.what(), toolkit::App::Title());
     }
 }
 

@@ -3,23 +3,23 @@
 // redrawn on a grid with the two parameter lines beneath it, and printed at a
 // larger scale on the default printer.
 
-#include "curve/controls.h"
-#include "curve/form.h"
-#include "curve/surface.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
+#include "curve/drawing/surface.h"
 
 namespace pendara::figure {
 
-class Insatu : public tk::Form {
+class Insatu : public toolkit::Form {
 public:
     Insatu();
 
-    tk::PictureBox Picture1;
-    tk::Label Label1;
-    tk::Label Label2;
-    tk::Shape Shape1;  // above the labels; unfilled, it leaves them visible
-    tk::CommandButton Command1;
-    tk::CommandButton Command3;
-    tk::CommandButton Command2;
+    toolkit::PictureBox Picture1;
+    toolkit::Label Label1;
+    toolkit::Label Label2;
+    toolkit::Shape Shape1;  // above the labels; unfilled, it leaves them visible
+    toolkit::CommandButton Command1;
+    toolkit::CommandButton Command3;
+    toolkit::CommandButton Command2;
 
     // The counter of every loop in this window (32-bit, as the board's θ).
     float drawingCounter = 0;

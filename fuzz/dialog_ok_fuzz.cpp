@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/form.h"
-#include "curve/number_error.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/form.h"
+#include "curve/model/number_error.h"
 #include "saver/form2.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
@@ -25,6 +25,8 @@
 namespace {
 
 using namespace pendara;
+using namespace pendara::model;
+using namespace pendara::saver;
 
 // The folder of Pendara.ini for the whole run, removed again at exit and
 // when a check of ours fails. (A sanitizer's finding ends the run through
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QApplication app(*argc, *argv);
     SetExeFolderForTesting(folder->path().toStdString());
     // Message boxes close at once: the fuzzer has nobody to press OK.
-    tk::App::SetModalDriver([](tk::Form&) {});
+    toolkit::App::SetModalDriver([](toolkit::Form&) {});
     return 0;
 }
 
@@ -88,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out << kStored;
     }
     TheSettings() = SaverSettings{};
-    Form2& dialog = TheDialog();
-    tk::App::Dispatch([&] { dialog.Load(); });
+    saver::Form2& dialog = TheDialog();
+    toolkit::App::Dispatch([&] { dialog.Load(); });
     const std::vector<std::string> texts = Boxes(input);
     dialog.Text1.SetText(texts[0]);
     dialog.Text2.SetText(texts[1]);
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialog.SPD(static_cast<int>((pick / 5) % 4)).Press();
     dialog.Command1.Press();
 
-    if (tk::App::Ended()) {
+    if (toolkit::App::Ended()) {
         // Written: the start-up's strict conversions take every key.
         try {
             (void)WholeTextToSingle(ReadIniValue("DATA", "S"));
@@ -109,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)WholeTextToDouble(ReadIniValue("DATA", "Ys"));
             (void)WholeTextToInteger(ReadIniValue("DATA", "Xs"));
             (void)WholeTextToInteger(ReadIniValue("DATA", "Hs"));
-        } catch (const NumberError& e) {
+        } catch (const model::NumberError& e) {
             std::fprintf(stderr, "dialog_ok_fuzz: written text refused: %s\n%s\n", e.what(), IniBytes().c_str());
             Finding();
         }
@@ -117,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(IniBytes() == kStored, "a refused OK changed the file");
         Check(dialog.IsLoaded(), "a refused OK closed the dialog");
     }
-    tk::App::Dispatch([&] {
+    toolkit::App::Dispatch([&] {
         if (dialog.IsLoaded()) dialog.Unload();
     });
-    tk::App::ResetForTesting();
-    tk::App::SetModalDriver([](tk::Form&) {});
+    toolkit::App::ResetForTesting();
+    toolkit::App::SetModalDriver([](toolkit::Form&) {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

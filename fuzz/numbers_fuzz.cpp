@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "curve/numbers.h"
+#include "curve/model/numbers.h"
 #include "saver/whole_text.h"
 
 namespace {
 
 using namespace pendara;
+using namespace pendara::model;
+using namespace pendara::saver;
 
 void Check(bool ok, const char* what) {
     if (!ok) {
@@ -30,7 +32,7 @@ template <class F>
 void Quietly(F&& f) {
     try {
         f();
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
     }
 }
 

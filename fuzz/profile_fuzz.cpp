@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "saver/profile.h"
-#include "saver/profile_encoding.h"
+#include "saver/profile/profile.h"
+#include "saver/profile/profile_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -176,37 +176,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> probed;
     for (const Probe& p : kProbes) {
-        probed.push_back(pendara::GetPrivateProfileString(p.section, p.key, "<none>", 255, file));
+        probed.push_back(pendara::profile::GetPrivateProfileString(p.section, p.key, "<none>", 255, file));
         if (probed.back().size() > 254)
             Fail("value longer than the buffer");
     }
 
     const Write& w = kWrites[size % std::size(kWrites)];
     std::string error;
-    if (!pendara::WritePrivateProfileString(w.section, w.key, w.value, file, &error))
+    if (!pendara::profile::WritePrivateProfileString(w.section, w.key, w.value, file, &error))
         Fail("write failed:", error);
     const std::string afterText = ReadBytes(file);
 
-    if (pendara::GetPrivateProfileString(w.section, w.key, "<none>", 255, file) != w.value)
+    if (pendara::profile::GetPrivateProfileString(w.section, w.key, "<none>", 255, file) != w.value)
         Fail("the written value does not read back");
     for (std::size_t i = 0; i < std::size(kProbes); ++i) {
         if (!Matches(kProbes[i], w) &&
-            pendara::GetPrivateProfileString(kProbes[i].section, kProbes[i].key, "<none>", 255, file) != probed[i])
+            pendara::profile::GetPrivateProfileString(kProbes[i].section, kProbes[i].key, "<none>", 255, file) != probed[i])
             Fail("another value changed:", std::string(kProbes[i].section) + "/" + kProbes[i].key);
     }
     // Lines are compared in the file's own text: without a byte-order mark,
     // or UTF-16 turned into UTF-8. Turning the bytes into text and back must
     // give every byte back, and the write must keep the encoding.
-    const pendara::ProfileText beforeDecoded = pendara::DecodeProfile(input);
-    const pendara::ProfileText afterDecoded = pendara::DecodeProfile(afterText);
-    if (pendara::EncodeProfile(beforeDecoded) != input)
+    const pendara::profile::ProfileText beforeDecoded = pendara::profile::DecodeProfile(input);
+    const pendara::profile::ProfileText afterDecoded = pendara::profile::DecodeProfile(afterText);
+    if (pendara::profile::EncodeProfile(beforeDecoded) != input)
         Fail("decoding and encoding changed the bytes");
     if (afterDecoded.encoding != beforeDecoded.encoding || afterDecoded.oddByte != beforeDecoded.oddByte)
         Fail("the write changed the file's encoding");
     CheckOtherLinesKept(beforeDecoded.text, afterDecoded.text, w);
 
     // Writing the same value again changes nothing.
-    if (!pendara::WritePrivateProfileString(w.section, w.key, w.value, file, &error))
+    if (!pendara::profile::WritePrivateProfileString(w.section, w.key, w.value, file, &error))
         Fail("second write failed:", error);
     if (ReadBytes(file) != afterText)
         Fail("a second identical write changed the file");

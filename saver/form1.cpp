@@ -3,20 +3,20 @@
 #include <cmath>
 #include <limits>
 
-#include "curve/app.h"
-#include "curve/lissajous.h"
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/toolkit/app.h"
+#include "curve/model/lissajous.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 #include "saver/period_factor.h"
 #include "saver/saver_settings.h"
 
-namespace pendara {
+namespace pendara::saver {
 namespace {
 
 // The figure inside the picture: centre (0, 0), radius 1980, y upward.
 constexpr float kScaleEdge = 2000;
 constexpr float kRadius = 1980;
-constexpr Color kStartPointColor = RGB(0, 0, 255);
+constexpr drawing::Color kStartPointColor = drawing::RGB(0, 0, 255);
 // Shown, not activated, not moved, not resized.
 constexpr std::uint32_t kStackingFlags = SWP_SHOWWINDOW + SWP_NOACTIVATE + SWP_NOMOVE + SWP_NOSIZE;
 
@@ -38,7 +38,7 @@ constexpr double kInt16Max = std::numeric_limits<std::int16_t>::max();
 double VerticalSpeed(const SaverSettings& s) {
     try {
         return YsValue(s);
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         return 0;
     }
 }
@@ -47,7 +47,7 @@ double VerticalSpeed(const SaverSettings& s) {
 // 16-bit range stops at its end, and `limited` asks for a bounce there: the
 // square turns at the farthest place the position can hold.
 std::int16_t Moved(std::int16_t position, double speed, bool& limited) {
-    const double next = RoundHalfEven(static_cast<double>(position) + speed);
+    const double next = model::RoundHalfEven(static_cast<double>(position) + speed);
     limited = !(next >= kInt16Min && next <= kInt16Max);
     if (!limited) return static_cast<std::int16_t>(next);
     return next < 0 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int16_t>::max();
@@ -63,9 +63,9 @@ std::int16_t Negated(std::int16_t speed) {
 // range, which ends the cycle (nothing further could be traced).
 bool Advanced(float& theta, float step) {
     try {
-        theta = Sum32(theta, step);
+        theta = model::Sum32(theta, step);
         return true;
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         return false;
     }
 }
@@ -73,13 +73,13 @@ bool Advanced(float& theta, float step) {
 }  // namespace
 
 Form1::Form1()
-    : Form(tk::FormDesign{.caption = "Form1",
-                          .border = tk::Border::None,
+    : Form(toolkit::FormDesign{.caption = "Form1",
+                          .border = toolkit::Border::None,
                           .showInTaskbar = false,
-                          .startPosition = tk::StartPosition::SystemDefault,
+                          .startPosition = toolkit::StartPosition::SystemDefault,
                           .clientWidth = 8835,
                           .clientHeight = 6885,
-                          .backColor = RGB(0, 0, 0),
+                          .backColor = drawing::RGB(0, 0, 0),
                           .foreColor = std::nullopt,
                           .backgroundBySystem = true}) {
     Timer1.Tick = [this] { Timer1_Timer(); };
@@ -88,12 +88,12 @@ Form1::Form1()
 void Form1::Form_Load() {
     SaverSettings& s = TheSettings();
     Maximize();
-    figureColor = static_cast<std::int32_t>(RGB(255, 255, 255));
+    figureColor = static_cast<std::int32_t>(drawing::RGB(255, 255, 255));
     GetCursorPos(rememberedCursor);
     float m;
     try {
         m = MAsSingle(s);
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         // A 64-bit m beyond the float range: no closed figure; one ordinary period.
         m = std::numeric_limits<float>::infinity();
     }
@@ -120,10 +120,10 @@ void Form1::Timer1_Timer() {
     if (!inRange || s.theta >= CycleLength(2)) StartCycle();
     if (s.theta >= CycleLength(1)) figureColor = 0;
 
-    const PlotPoint p = FigurePoint(s.theta, MValue(s), s.N, 0, 0, kRadius, +1);
+    const model::PlotPoint p = model::FigurePoint(s.theta, MValue(s), s.N, 0, 0, kRadius, +1);
     s.lastX = p.x;
     s.lastY = p.y;
-    Picture1.LineTo(static_cast<float>(p.x), p.y, static_cast<Color>(figureColor));
+    Picture1.LineTo(static_cast<float>(p.x), p.y, static_cast<drawing::Color>(figureColor));
 
     if (Picture1.Top() < Top() || Picture1.Top() + Picture1.Height() > Height() || topLimited)
         s.Ys = -VerticalSpeed(s);
@@ -132,8 +132,8 @@ void Form1::Timer1_Timer() {
 
     SetBackgroundFromHue();
     if (hueCounter > kLastHue) hueCounter = 0;
-    hueCounter = Sum32(hueCounter, s.Hs);
-    SetFormBackColor(RGB(R, G, B));
+    hueCounter = model::Sum32(hueCounter, s.Hs);
+    SetFormBackColor(drawing::RGB(R, G, B));
 
     GetCursorPos(currentCursor);
     if (currentCursor.x != rememberedCursor.x) Unload();
@@ -148,7 +148,7 @@ void Form1::Form_Unload() {
     ShowCursor(true);
     SetWindowPos(*this, HWND_NOTOPMOST, 0, 0, 0, 0, kStackingFlags);
     ImmAssociateContext(*this, savedContext);
-    if (TheSettings().preview == 0) tk::App::End();
+    if (TheSettings().preview == 0) toolkit::App::End();
 }
 
 // 360 · period factor · cycles degrees, formed in 64-bit, compared at 32.
@@ -161,7 +161,7 @@ void Form1::StartCycle() {
     figureColor = static_cast<std::int32_t>(std::floor(kColourRange * static_cast<double>(Rnd())));
     s.theta = 0;
     Picture1.Cls();
-    Picture1.PSet(kRadius, 0, static_cast<Color>(figureColor));
+    Picture1.PSet(kRadius, 0, static_cast<drawing::Color>(figureColor));
 }
 
 // The background from the counter as the tick found it. The falling
@@ -171,8 +171,8 @@ void Form1::StartCycle() {
 void Form1::SetBackgroundFromHue() {
     std::int32_t k;
     try {
-        k = ToLong(hueCounter);
-    } catch (const NumberError&) {
+        k = model::ToLong(hueCounter);
+    } catch (const model::NumberError&) {
         return;
     }
     const int h = k % kWheel;
@@ -185,4 +185,4 @@ void Form1::SetBackgroundFromHue() {
     if (h >= 1275) R = 255, G = 0, B = static_cast<std::uint8_t>(254 - f);
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -7,22 +7,22 @@
 
 #include <cstdint>
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 #include "saver/platform.h"
 
-namespace pendara {
+namespace pendara::saver {
 
-class Form1 : public tk::Form {
+class Form1 : public toolkit::Form {
 public:
     Form1();
 
-    tk::PictureBox Picture1{*this, tk::Geometry{960, 360, 6180, 6180},
-                            tk::PictureDesign{.backColor = RGB(0, 0, 0),
-                                              .foreColor = kSystemWindowText,
+    toolkit::PictureBox Picture1{*this, toolkit::Geometry{960, 360, 6180, 6180},
+                            toolkit::PictureDesign{.backColor = drawing::RGB(0, 0, 0),
+                                              .foreColor = drawing::kSystemWindowText,
                                               .enabled = false,
                                               .autoRedraw = true}};
-    tk::Timer Timer1{*this, 20};
+    toolkit::Timer Timer1{*this, 20};
 
     // The window's variables. They outlive the on-screen window, so that a
     // second preview goes on with the picture's place and the background's
@@ -52,4 +52,4 @@ private:
     void SetBackgroundFromHue();
 };
 
-}  // namespace pendara
+}  // namespace pendara::saver

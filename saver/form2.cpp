@@ -4,17 +4,17 @@
 #include <functional>
 #include <string_view>
 
-#include "curve/app.h"
-#include "curve/lissajous.h"
-#include "curve/msgbox.h"
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/toolkit/app.h"
+#include "curve/model/lissajous.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 #include "saver/form1.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
 
-namespace pendara {
+namespace pendara::saver {
 namespace {
 
 // The dialog reads and writes the section under this name; the start-up says "DATA".
@@ -40,10 +40,10 @@ constexpr const char* kRange16 = "-32768 ～ 32767";
 
 // The written form of a step: its 32-bit text read back and written as a
 // 64-bit text, so that 0.05 is written 0.05, never 0.0500000007450581.
-std::string StepText(float step) { return Text64(LeadingNumber(Text32(step))); }
+std::string StepText(float step) { return model::Text64(model::LeadingNumber(model::Text32(step))); }
 
 // The 64-bit text of a box's leading number.
-std::string Written(const tk::TextBox& box) { return Text64(LeadingNumber(box.Text())); }
+std::string Written(const toolkit::TextBox& box) { return model::Text64(model::LeadingNumber(box.Text())); }
 
 std::string OutOfRangeMessage(const char* name, const char* range) {
     return std::string("「") + name + "」の数値が使える範囲を超えています。\n" + range +
@@ -55,7 +55,7 @@ bool Holds(const std::function<void()>& check) {
     try {
         check();
         return true;
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         return false;
     }
 }
@@ -63,17 +63,17 @@ bool Holds(const std::function<void()>& check) {
 }  // namespace
 
 Form2::Form2()
-    : Form(tk::FormDesign{.caption = "設定画面",
-                          .border = tk::Border::FixedSingle,
-                          .startPosition = tk::StartPosition::SystemDefault,
+    : Form(toolkit::FormDesign{.caption = "設定画面",
+                          .border = toolkit::Border::FixedSingle,
+                          .startPosition = toolkit::StartPosition::SystemDefault,
                           .clientWidth = 4635,
                           .clientHeight = 4410,
                           .foreColor = std::nullopt}) {
     for (int i = 0; i < static_cast<int>(kColourSpeeds.size()); ++i)
         SPD.Add(*this, kColourSpeeds[static_cast<std::size_t>(i)].caption,
-                tk::Geometry{120 + 1020 * i, 300, 915, 375}, &Frame3, i == kPressedAtCreation);
+                toolkit::Geometry{120 + 1020 * i, 300, 915, 375}, &Frame3, i == kPressedAtCreation);
     Combo1.Click = [this] { Combo1_Click(); };
-    SPD.ForEach([this](int i, tk::OptionButton& b) { b.Click = [this, i] { SPD_Click(i); }; });
+    SPD.ForEach([this](int i, toolkit::OptionButton& b) { b.Click = [this, i] { SPD_Click(i); }; });
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
@@ -83,8 +83,8 @@ Form2::Form2()
 }
 
 void Form2::Form_Load() {
-    Label1.SetCaption(kParameterLabelText);
-    for (const Precision& p : kPrecisions) Combo1.AddItem(p.label);
+    Label1.SetCaption(model::kParameterLabelText);
+    for (const model::Precision& p : model::kPrecisions) Combo1.AddItem(p.label);
     // Each box shows the text as read, the empty text of a missing key or
     // file included; the saver's starting values live in what the start-up
     // stored, and OK writes 1 for an empty m or n box.
@@ -95,7 +95,7 @@ void Form2::Form_Load() {
 
     // Exact text matches only: a stored 0.050 selects nothing.
     const std::string s = ReadIniValue(kSection, "S");
-    for (const Precision& p : kPrecisions) {
+    for (const model::Precision& p : model::kPrecisions) {
         if (s == StepText(p.step)) {
             Combo1.SetText(p.label);
             break;
@@ -109,12 +109,12 @@ void Form2::Form_Load() {
         }
     }
     if (const auto problem = IniReadProblem())
-        tk::MsgBox("設定ファイルを読めませんでした。\n" + IniFilePath() + "\n" + *problem +
+        toolkit::MsgBox("設定ファイルを読めませんでした。\n" + IniFilePath() + "\n" + *problem +
                        "\nOK で保存するには、ファイルを読み書きできるようにしてください。",
-                   tk::App::Title());
+                   toolkit::App::Title());
 }
 
-void Form2::Combo1_Click() { SelectPrecision(Combo1.ListIndex(), TheSettings().S); }
+void Form2::Combo1_Click() { model::SelectPrecision(Combo1.ListIndex(), TheSettings().S); }
 
 void Form2::SPD_Click(int index) { TheSettings().Hs = kColourSpeeds[static_cast<std::size_t>(index)].speed; }
 
@@ -123,10 +123,10 @@ void Form2::Command3_Click() {
     SaverSettings& s = TheSettings();
     s.preview = -1;
     ReplaceZeroByOne();
-    s.M = LeadingNumber(Text1.Text());
-    s.N = ToSingle(LeadingNumber(Text2.Text()));
-    s.Ys = LeadingNumber(Text3.Text());
-    s.Xs = ToInteger(LeadingNumber(Text4.Text()));
+    s.M = model::LeadingNumber(Text1.Text());
+    s.N = model::ToSingle(model::LeadingNumber(Text2.Text()));
+    s.Ys = model::LeadingNumber(Text3.Text());
+    s.Xs = model::ToInteger(model::LeadingNumber(Text4.Text()));
     s.theta = 0;
     TheSaverWindow().Load();
     TheSaverWindow().Show();
@@ -140,7 +140,7 @@ void Form2::Command1_Click() {
                       xs = Written(Text4), hs = std::to_string(s.Hs);
     // The six writes, in their order, land in the file as one replacement:
     // a kill or a second OK at any moment finds the old file or the new one.
-    const std::array<ProfileEntry, 6> values{{
+    const std::array<profile::ProfileEntry, 6> values{{
         {"M", m},
         {"N", n},
         {"S", step},
@@ -150,39 +150,39 @@ void Form2::Command1_Click() {
     }};
     if (WriteIniValues(kSection, values) == 0) {
         // The dialog stays open with every value in it, so nothing is lost.
-        tk::MsgBox("設定ファイルに書き込めませんでした。\n" + LastIniWritePath() + "\n" + LastIniWriteError() +
+        toolkit::MsgBox("設定ファイルに書き込めませんでした。\n" + LastIniWritePath() + "\n" + LastIniWriteError() +
                        "\nフォルダーとファイルに書き込めるようにしてから、もう一度 OK を押してください。",
-                   tk::App::Title());
+                   toolkit::App::Title());
         return;
     }
-    tk::App::End();
+    toolkit::App::End();
 }
 
-void Form2::Command2_Click() { tk::App::End(); }
+void Form2::Command2_Click() { toolkit::App::End(); }
 
 void Form2::ReplaceZeroByOne() {
-    for (tk::TextBox* box : {&Text1, &Text2})
-        if (LeadingNumber(box->Text()) == 0) box->SetText("1");
+    for (toolkit::TextBox* box : {&Text1, &Text2})
+        if (model::LeadingNumber(box->Text()) == 0) box->SetText("1");
 }
 
 // What a preview stores: m as a 64-bit float, n as a 32-bit float, the
 // vertical speed as a 64-bit float, the horizontal one as a 16-bit integer.
 std::optional<Form2::OutOfRange> Form2::CheckForPreview() {
     struct Rule {
-        tk::TextBox* box;
+        toolkit::TextBox* box;
         const char* name;
         const char* range;
         std::function<void(double)> store;
     };
     const std::array<Rule, 4> rules{{
         {&Text1, "m", kRange64, [](double) {}},
-        {&Text2, "n", kRange32, [](double v) { ToSingle(v); }},
+        {&Text2, "n", kRange32, [](double v) { model::ToSingle(v); }},
         {&Text3, "縦方向の早さ", kRange64, [](double) {}},
-        {&Text4, "横方向の早さ", kRange16, [](double v) { ToInteger(v); }},
+        {&Text4, "横方向の早さ", kRange16, [](double v) { model::ToInteger(v); }},
     }};
     for (const Rule& r : rules) {
         const std::string text = r.box->Text();
-        if (!Holds([&] { r.store(LeadingNumber(text)); })) return OutOfRange{r.box, OutOfRangeMessage(r.name, r.range)};
+        if (!Holds([&] { r.store(model::LeadingNumber(text)); })) return OutOfRange{r.box, OutOfRangeMessage(r.name, r.range)};
     }
     return std::nullopt;
 }
@@ -192,7 +192,7 @@ std::optional<Form2::OutOfRange> Form2::CheckForPreview() {
 // 64-bit float (the saver converts it at every tick).
 std::optional<Form2::OutOfRange> Form2::CheckForWrite() {
     struct Rule {
-        tk::TextBox* box;
+        toolkit::TextBox* box;
         const char* name;
         const char* range;
         std::function<void(std::string_view)> readBack;
@@ -205,15 +205,15 @@ std::optional<Form2::OutOfRange> Form2::CheckForWrite() {
     }};
     for (const Rule& r : rules) {
         const std::string text = r.box->Text();
-        if (!Holds([&] { r.readBack(Text64(LeadingNumber(text))); }))
+        if (!Holds([&] { r.readBack(model::Text64(model::LeadingNumber(text))); }))
             return OutOfRange{r.box, OutOfRangeMessage(r.name, r.range)};
     }
     return std::nullopt;
 }
 
 void Form2::Refuse(const OutOfRange& problem) {
-    tk::MsgBox(problem.message, tk::App::Title());
+    toolkit::MsgBox(problem.message, toolkit::App::Title());
     problem.box->SetFocus();
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

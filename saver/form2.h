@@ -6,37 +6,37 @@
 #include <optional>
 #include <string>
 
-#include "curve/controls.h"
-#include "curve/fonts.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/drawing/fonts.h"
+#include "curve/toolkit/form.h"
 
-namespace pendara {
+namespace pendara::saver {
 
-class Form2 : public tk::Form {
+class Form2 : public toolkit::Form {
 public:
     Form2();
 
-    tk::Frame Frame1{*this, "リサージュ図形設定", tk::Geometry{120, 120, 4395, 1755}};
-    tk::Label Label1{*this, "", tk::Geometry{180, 360, 3495, 420}, &Frame1, Font{kFixedGothic, 9}};
-    tk::Label Label2{*this, "m=", tk::Geometry{135, 900, 330, 285}, &Frame1, Font{kProportionalGothic, 9.75}};
-    tk::TextBox Text1{*this, "", tk::Geometry{450, 900, 1800, 285}, &Frame1};
-    tk::Label Label3{*this, "n=", tk::Geometry{180, 1260, 330, 285}, &Frame1, Font{kProportionalGothic, 9.75}};
-    tk::TextBox Text2{*this, "", tk::Geometry{450, 1260, 1800, 285}, &Frame1};
-    tk::Label Label4{*this, "精度", tk::Geometry{2475, 945, 435, 195}, &Frame1};
-    tk::ComboBox Combo1{*this, tk::Geometry{3015, 900, 945, 300}, &Frame1};
+    toolkit::Frame Frame1{*this, "リサージュ図形設定", toolkit::Geometry{120, 120, 4395, 1755}};
+    toolkit::Label Label1{*this, "", toolkit::Geometry{180, 360, 3495, 420}, &Frame1, drawing::Font{drawing::kFixedGothic, 9}};
+    toolkit::Label Label2{*this, "m=", toolkit::Geometry{135, 900, 330, 285}, &Frame1, drawing::Font{drawing::kProportionalGothic, 9.75}};
+    toolkit::TextBox Text1{*this, "", toolkit::Geometry{450, 900, 1800, 285}, &Frame1};
+    toolkit::Label Label3{*this, "n=", toolkit::Geometry{180, 1260, 330, 285}, &Frame1, drawing::Font{drawing::kProportionalGothic, 9.75}};
+    toolkit::TextBox Text2{*this, "", toolkit::Geometry{450, 1260, 1800, 285}, &Frame1};
+    toolkit::Label Label4{*this, "精度", toolkit::Geometry{2475, 945, 435, 195}, &Frame1};
+    toolkit::ComboBox Combo1{*this, toolkit::Geometry{3015, 900, 945, 300}, &Frame1};
 
-    tk::Frame Frame2{*this, "バウンドのスピード設定", tk::Geometry{120, 1980, 4395, 795}};
-    tk::Label Label5{*this, "縦方向の早さ", tk::Geometry{180, 360, 1140, 240}, &Frame2};
-    tk::TextBox Text3{*this, "", tk::Geometry{1305, 360, 510, 270}, &Frame2};
-    tk::Label Label6{*this, "横方向の早さ", tk::Geometry{2115, 360, 1095, 240}, &Frame2};
-    tk::TextBox Text4{*this, "", tk::Geometry{3240, 360, 510, 270}, &Frame2};
+    toolkit::Frame Frame2{*this, "バウンドのスピード設定", toolkit::Geometry{120, 1980, 4395, 795}};
+    toolkit::Label Label5{*this, "縦方向の早さ", toolkit::Geometry{180, 360, 1140, 240}, &Frame2};
+    toolkit::TextBox Text3{*this, "", toolkit::Geometry{1305, 360, 510, 270}, &Frame2};
+    toolkit::Label Label6{*this, "横方向の早さ", toolkit::Geometry{2115, 360, 1095, 240}, &Frame2};
+    toolkit::TextBox Text4{*this, "", toolkit::Geometry{3240, 360, 510, 270}, &Frame2};
 
-    tk::Frame Frame3{*this, "背景色の変化のスピード設定", tk::Geometry{120, 2880, 4395, 855}};
-    tk::ControlArray<tk::OptionButton> SPD{0};
+    toolkit::Frame Frame3{*this, "背景色の変化のスピード設定", toolkit::Geometry{120, 2880, 4395, 855}};
+    toolkit::ControlArray<toolkit::OptionButton> SPD{0};
 
-    tk::CommandButton Command1{*this, "OK", tk::Geometry{120, 3840, 1095, 375}};
-    tk::CommandButton Command2{*this, "キャンセル", tk::Geometry{1260, 3840, 1095, 375}};
-    tk::CommandButton Command3{*this, "プレビュー", tk::Geometry{3420, 3840, 1095, 375}};
+    toolkit::CommandButton Command1{*this, "OK", toolkit::Geometry{120, 3840, 1095, 375}};
+    toolkit::CommandButton Command2{*this, "キャンセル", toolkit::Geometry{1260, 3840, 1095, 375}};
+    toolkit::CommandButton Command3{*this, "プレビュー", toolkit::Geometry{3420, 3840, 1095, 375}};
 
 protected:
     void Form_Load() override;
@@ -50,7 +50,7 @@ private:
     // A box whose number the next step cannot hold: the user is told which
     // and the step does nothing.
     struct OutOfRange {
-        tk::TextBox* box;
+        toolkit::TextBox* box;
         std::string message;
     };
     std::optional<OutOfRange> CheckForPreview();
@@ -59,4 +59,4 @@ private:
     void ReplaceZeroByOne();
 };
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -10,7 +10,7 @@
 #include "saver/platform.h"
 #include "saver/program.h"
 
-namespace pendara {
+namespace pendara::saver {
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -44,12 +44,12 @@ std::optional<std::uintptr_t> ParseWindowId(std::string_view text) {
 class HostedPlatform final : public Platform {
 public:
     int ShowCursor(bool) override { return 0; }
-    bool SetWindowPos(tk::Form&, std::intptr_t, int, int, int, int, std::uint32_t) override { return true; }
+    bool SetWindowPos(toolkit::Form&, std::intptr_t, int, int, int, int, std::uint32_t) override { return true; }
     bool GetCursorPos(POINT& point) override {
         point = POINT{};
         return true;
     }
-    InputContext ImmAssociateContext(tk::Form&, InputContext context) override { return context; }
+    InputContext ImmAssociateContext(toolkit::Form&, InputContext context) override { return context; }
     float Rnd() override { return random.Next(); }
 
 private:
@@ -85,10 +85,10 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
 bool RunHosted(std::uintptr_t window) {
     static HostedPlatform platform;
     SetPlatformForTesting(&platform);
-    if (window == 0) window = tk::Form::RootWindow();
+    if (window == 0) window = toolkit::Form::RootWindow();
     Form1& saver = TheSaverWindow();
     saver.Load();
     return saver.ShowEmbedded(window);
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

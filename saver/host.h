@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pendara {
+namespace pendara::saver {
 
 // What a host asks for: the window to draw into (0: the root window), or
 // why the request cannot be used.
@@ -34,4 +34,4 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
 // method and the ways out belong to the host: none of them is touched.
 bool RunHosted(std::uintptr_t window);
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace pendara {
+namespace pendara::saver {
 
 namespace {
 
@@ -60,4 +60,4 @@ float PeriodFactor(float a, float b) {
     return Reciprocal(a);
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

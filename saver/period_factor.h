@@ -1,6 +1,6 @@
 #pragma once
 
-namespace pendara {
+namespace pendara::saver {
 
 // The factor by which the figure of the multipliers a and b closes after
 // 360 * factor degrees: 1 / (the largest number of which both are whole
@@ -11,4 +11,4 @@ float PeriodFactor(float a, float b);
 // The largest factor given: 720 times it still fits a 32-bit float.
 inline constexpr float kMaxPeriodFactor = 0x1p118f;
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "curve/form.h"
-#include "curve/pointer.h"
-#include "curve/window_system.h"
+#include "curve/toolkit/form.h"
+#include "curve/native/pointer.h"
+#include "curve/native/window_system.h"
 #include "saver/wayland_platform.h"
 
-namespace pendara {
+namespace pendara::saver {
 namespace {
 
 class QtPlatform final : public Platform {
@@ -32,7 +32,7 @@ public:
 
     // Only the stacking is carried out: the saver always passes "no move, no
     // size", and the toolkit shows the window itself right after its load.
-    bool SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int, int, int, int,
+    bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int, int, int, int,
                       std::uint32_t) override {
         QWidget* w = form.Widget();
         if (!w || (insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST)) return false;
@@ -54,7 +54,7 @@ public:
     }
 
     bool GetCursorPos(POINT& point) override {
-        const QPoint p = tk::PointerPosition();
+        const QPoint p = native::PointerPosition();
         point.x = p.x();
         point.y = p.y();
         return true;
@@ -62,7 +62,7 @@ public:
 
     // A window's context is its input method switched on; 0 switches it off,
     // so that keys reach the window's key handler without composition.
-    InputContext ImmAssociateContext(tk::Form& form, InputContext context) override {
+    InputContext ImmAssociateContext(toolkit::Form& form, InputContext context) override {
         QWidget* w = form.Widget();
         if (!w) return 0;
         const InputContext before = w->testAttribute(Qt::WA_InputMethodEnabled) ? kWindowInputContext : 0;
@@ -89,7 +89,7 @@ Platform& Current() { return Installed() ? *Installed() : SystemPlatform(); }
 
 Platform& SystemPlatform() {
     static QtPlatform platform;
-    if (tk::OnWayland()) {
+    if (native::OnWayland()) {
         // Made once and never destroyed: it watches the application object.
         static WaylandPlatform& wayland = *new WaylandPlatform(platform);
         return wayland;
@@ -101,14 +101,14 @@ void SetPlatformForTesting(Platform* platform) { Installed() = platform; }
 
 int ShowCursor(bool show) { return Current().ShowCursor(show); }
 
-bool SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                   std::uint32_t flags) {
     return Current().SetWindowPos(form, insertAfter, x, y, cx, cy, flags);
 }
 
 bool GetCursorPos(POINT& point) { return Current().GetCursorPos(point); }
 
-InputContext ImmAssociateContext(tk::Form& form, InputContext context) {
+InputContext ImmAssociateContext(toolkit::Form& form, InputContext context) {
     return Current().ImmAssociateContext(form, context);
 }
 
@@ -124,4 +124,4 @@ float SaverRandom::Next() {
     return static_cast<float>(bits >> 8) * 0x1p-24f;
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

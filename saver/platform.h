@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 class Form;
 }
 
-namespace pendara {
+namespace pendara::saver {
 
 // A point on the screen, in pixels.
 struct POINT {
@@ -41,11 +41,11 @@ public:
     // Lowers (false) or raises (true) the display count and gives the new
     // count; the cursor is hidden while the count is below 0.
     virtual int ShowCursor(bool show) = 0;
-    virtual bool SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int x, int y, int cx,
+    virtual bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int x, int y, int cx,
                               int cy, std::uint32_t flags) = 0;
     virtual bool GetCursorPos(POINT& point) = 0;
     // Attaches the context to the window and gives the one attached before.
-    virtual InputContext ImmAssociateContext(tk::Form& form, InputContext context) = 0;
+    virtual InputContext ImmAssociateContext(toolkit::Form& form, InputContext context) = 0;
     // The next value r of the generator, 0 <= r < 1.
     virtual float Rnd() = 0;
 };
@@ -57,10 +57,10 @@ Platform& SystemPlatform();
 void SetPlatformForTesting(Platform* platform);
 
 int ShowCursor(bool show);
-bool SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                   std::uint32_t flags);
 bool GetCursorPos(POINT& point);
-InputContext ImmAssociateContext(tk::Form& form, InputContext context);
+InputContext ImmAssociateContext(toolkit::Form& form, InputContext context);
 float Rnd();
 
 // The generator behind Rnd: PCG32 (XSH RR) from a fixed state, never seeded
@@ -77,4 +77,4 @@ private:
     std::uint64_t state_ = 0x853c49e6748fea9bull;
 };
 
-}  // namespace pendara
+}  // namespace pendara::saver

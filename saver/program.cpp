@@ -1,13 +1,13 @@
 #include "saver/program.h"
 
-#include "curve/lifelong.h"
+#include "curve/toolkit/lifelong.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 // Each window object is made at its first use, after the application object.
-Form1& TheSaverWindow() { return Lifelong<Form1>(); }
-Form2& TheDialog() { return Lifelong<Form2>(); }
+Form1& TheSaverWindow() { return toolkit::Lifelong<Form1>(); }
+Form2& TheDialog() { return toolkit::Lifelong<Form2>(); }
 
-}  // namespace pendara
+}  // namespace pendara::saver

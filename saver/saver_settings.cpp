@@ -9,11 +9,11 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "curve/numbers.h"
-#include "saver/profile.h"
+#include "curve/model/numbers.h"
+#include "saver/profile/profile.h"
 #include "saver/whole_text.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool CannotWriteThere(int error) { return error == EACCES || error == EPERM || e
 
 // Makes the folders of `file` that are missing, private to the user as the
 // base-directory convention asks for folders it creates.
-bool MakeFolderOf(const std::filesystem::path& file, ProfileWriteError* error) {
+bool MakeFolderOf(const std::filesystem::path& file, profile::ProfileWriteError* error) {
     std::filesystem::path made;
     for (const auto& part : file.parent_path()) {
         made /= part;
@@ -54,7 +54,7 @@ bool MakeFolderOf(const std::filesystem::path& file, ProfileWriteError* error) {
     return true;
 }
 
-std::int32_t Failed(std::string path, ProfileWriteError error) {
+std::int32_t Failed(std::string path, profile::ProfileWriteError error) {
     LastWriteFailure() = {std::move(path), std::move(error.reason)};
     return 0;
 }
@@ -96,7 +96,7 @@ double MValue(const SaverSettings& settings) {
 float MAsSingle(const SaverSettings& settings) {
     if (const float* m = std::get_if<float>(&settings.M))
         return *m;
-    return ToSingle(std::get<double>(settings.M));
+    return model::ToSingle(std::get<double>(settings.M));
 }
 
 double YsValue(const SaverSettings& settings) {
@@ -146,30 +146,30 @@ std::string IniFilePath() {
 }
 
 std::string ReadIniValue(std::string_view section, std::string_view key) {
-    std::string value = GetPrivateProfileString(section, key, "", kIniBufferSize, IniFilePath());
+    std::string value = profile::GetPrivateProfileString(section, key, "", kIniBufferSize, IniFilePath());
     if (const std::size_t nul = value.find('\0'); nul != std::string::npos)
         value.resize(nul);
     return value;
 }
 
-std::optional<std::string> IniReadProblem() { return ProfileReadProblem(IniFilePath()); }
+std::optional<std::string> IniReadProblem() { return profile::ProfileReadProblem(IniFilePath()); }
 
 std::int32_t WriteIniValue(std::string_view section, std::string_view key,
                            std::string_view value) {
-    const ProfileEntry entry{key, value};
+    const profile::ProfileEntry entry{key, value};
     return WriteIniValues(section, std::span(&entry, 1));
 }
 
-std::int32_t WriteIniValues(std::string_view section, std::span<const ProfileEntry> entries) {
+std::int32_t WriteIniValues(std::string_view section, std::span<const profile::ProfileEntry> entries) {
     const std::string path = IniFilePath();
-    ProfileWriteError error;
-    if (WritePrivateProfileStrings(section, entries, path, &error))
+    profile::ProfileWriteError error;
+    if (profile::WritePrivateProfileStrings(section, entries, path, &error))
         return 1;
     const std::string user = UserIniFilePath();
     if (path == user || user.empty() || !CannotWriteThere(error.code))
         return Failed(path, std::move(error));
     // The installed file stays as it is; the user's copy starts from its bytes.
-    if (!MakeFolderOf(user, &error) || !WritePrivateProfileStrings(section, entries, user, &error, path))
+    if (!MakeFolderOf(user, &error) || !profile::WritePrivateProfileStrings(section, entries, user, &error, path))
         return Failed(user, std::move(error));
     return 1;
 }
@@ -177,4 +177,4 @@ std::int32_t WriteIniValues(std::string_view section, std::span<const ProfileEnt
 std::string LastIniWritePath() { return LastWriteFailure().path; }
 std::string LastIniWriteError() { return LastWriteFailure().reason; }
 
-}  // namespace pendara
+}  // namespace pendara::saver

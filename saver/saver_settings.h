@@ -9,9 +9,9 @@
 #include <span>
 #include <variant>
 
-#include "saver/profile.h"
+#include "saver/profile/profile.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 struct SaverSettings {
     std::variant<float, double> M = 0.0f;  // held at the width stored last
@@ -74,11 +74,11 @@ std::int32_t WriteIniValue(std::string_view section, std::string_view key,
 // its folder, a read-only file system) and the user has no copy yet, the
 // user's copy is made from the installed file's bytes with the values
 // stored into it, and every later read and write goes to the copy.
-std::int32_t WriteIniValues(std::string_view section, std::span<const ProfileEntry> entries);
+std::int32_t WriteIniValues(std::string_view section, std::span<const profile::ProfileEntry> entries);
 
 // The file the last failed write went to, and why it failed ("Permission
 // denied", ...), for a message; empty while no write has failed.
 std::string LastIniWritePath();
 std::string LastIniWriteError();
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "curve/app.h"
-#include "curve/number_error.h"
+#include "curve/toolkit/app.h"
+#include "curve/model/number_error.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
 #include "saver/host.h"
@@ -12,7 +12,7 @@
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
 
-namespace pendara {
+namespace pendara::saver {
 namespace {
 
 // The start-up reads the section under this name; the dialog says "Data".
@@ -25,7 +25,7 @@ template <class Convert>
 auto ReadOrStart(std::string_view key, Convert convert) {
     try {
         return convert(ReadIniValue(kSection, key));
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         return convert(StartingText(key));
     }
 }
@@ -71,7 +71,7 @@ bool PrepareHostDisplay() {
     if (!display || !*display) {
         std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
                              "(xscreensaver), and there is no X display here (DISPLAY is not set)\n",
-                     tk::App::ProgramName());
+                     toolkit::App::ProgramName());
         return false;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -82,7 +82,7 @@ bool HostPlatformUsable(std::string_view platformName) {
     if (platformName == "xcb") return true;
     std::fprintf(stderr, "%s: -root and -window-id draw into the window of an X screen-saver host "
                          "(xscreensaver), and this run's windows are not X11 ones (platform \"%.*s\")\n",
-                 tk::App::ProgramName(), static_cast<int>(platformName.size()), platformName.data());
+                 toolkit::App::ProgramName(), static_cast<int>(platformName.size()), platformName.data());
     return false;
 }
 
@@ -102,14 +102,14 @@ int Start(const StartMode& mode) {
     case StartMode::Opens::Nothing:
         return 0;
     case StartMode::Opens::BadHostRequest:
-        std::fprintf(stderr, "%s: %s\n", tk::App::ProgramName(), mode.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", toolkit::App::ProgramName(), mode.error.c_str());
         return 1;
     case StartMode::Opens::HostWindow:
         if (RunHosted(mode.window)) return 0;
         if (mode.window == 0)
-            std::fprintf(stderr, "%s: no root window to draw into\n", tk::App::ProgramName());
+            std::fprintf(stderr, "%s: no root window to draw into\n", toolkit::App::ProgramName());
         else
-            std::fprintf(stderr, "%s: no window 0x%lx to draw into\n", tk::App::ProgramName(),
+            std::fprintf(stderr, "%s: no window 0x%lx to draw into\n", toolkit::App::ProgramName(),
                          static_cast<unsigned long>(mode.window));
         return 1;
     case StartMode::Opens::Dialog:
@@ -126,4 +126,4 @@ int Start(const StartMode& mode) {
 
 int Main(std::string_view commandLine) { return Start(ChooseStart(commandLine, std::getenv("XSCREENSAVER_WINDOW"))); }
 
-}  // namespace pendara
+}  // namespace pendara::saver

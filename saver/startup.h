@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pendara {
+namespace pendara::saver {
 
 // The values the installed Pendara.ini starts with (the same texts, in the
 // order the dialog writes them). A key of the file that is missing, holds no
@@ -61,4 +61,4 @@ int Start(const StartMode& mode);
 // host's variable as the environment holds it.
 int Main(std::string_view commandLine);
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -7,9 +7,9 @@
 #include <QWindow>
 #include <cmath>
 
-#include "curve/form.h"
+#include "curve/toolkit/form.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 void SurfacePointer::Seen(int x, int y) {
     if (seen_) {
@@ -27,11 +27,11 @@ class WaylandPlatform::Watcher final : public QObject {
 public:
     explicit Watcher(SurfacePointer& pointer) : pointer_(pointer) {}
     bool cursorHidden = false;
-    void Follow(tk::Form* form) {
+    void Follow(toolkit::Form* form) {
         form_ = form;
         pointer_.NewSurface();
     }
-    tk::Form* Followed() const { return form_; }
+    toolkit::Form* Followed() const { return form_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -59,7 +59,7 @@ protected:
 
 private:
     SurfacePointer& pointer_;
-    tk::Form* form_ = nullptr;
+    toolkit::Form* form_ = nullptr;
 };
 
 WaylandPlatform::WaylandPlatform(Platform& desktop)
@@ -77,7 +77,7 @@ int WaylandPlatform::ShowCursor(bool show) {
     return count;
 }
 
-bool WaylandPlatform::SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int, int, int, int,
+bool WaylandPlatform::SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int, int, int, int,
                                    std::uint32_t) {
     if (insertAfter == HWND_TOPMOST) {
         if (watcher_->Followed() != &form) watcher_->Follow(&form);
@@ -95,4 +95,4 @@ bool WaylandPlatform::GetCursorPos(POINT& point) {
     return true;
 }
 
-}  // namespace pendara
+}  // namespace pendara::saver

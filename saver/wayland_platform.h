@@ -12,7 +12,7 @@
 
 #include "saver/platform.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 // Where the cursor is, as far as one surface sees it. The first position a
 // surface reports is taken as the point already known, so that a pointer
@@ -42,10 +42,10 @@ public:
     // HWND_TOPMOST makes the form the surface whose pointer GetCursorPos
     // reads; HWND_NOTOPMOST lets it go. The stacking itself is the
     // compositor's.
-    bool SetWindowPos(tk::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+    bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                       std::uint32_t flags) override;
     bool GetCursorPos(POINT& point) override;
-    InputContext ImmAssociateContext(tk::Form& form, InputContext context) override {
+    InputContext ImmAssociateContext(toolkit::Form& form, InputContext context) override {
         return desktop_.ImmAssociateContext(form, context);
     }
     float Rnd() override { return desktop_.Rnd(); }
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Watcher> watcher_;
 };
 
-}  // namespace pendara
+}  // namespace pendara::saver

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 
-namespace pendara {
+namespace pendara::saver {
 
 namespace {
 
@@ -50,17 +50,17 @@ double Parse(std::string_view text) {
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     if (!IsWholeNumber(text))
-        throw NumberError(NumberErrorKind::TypeMismatch,
+        throw model::NumberError(model::NumberErrorKind::TypeMismatch,
                           "not a number: \"" + std::string(text.substr(0, 64)) + "\"");
-    return LeadingNumber(text);
+    return model::LeadingNumber(text);
 }
 
 }  // namespace
 
-float WholeTextToSingle(std::string_view text) { return ToSingle(Parse(text)); }
+float WholeTextToSingle(std::string_view text) { return model::ToSingle(Parse(text)); }
 
 double WholeTextToDouble(std::string_view text) { return Parse(text); }
 
-std::int16_t WholeTextToInteger(std::string_view text) { return ToInteger(Parse(text)); }
+std::int16_t WholeTextToInteger(std::string_view text) { return model::ToInteger(Parse(text)); }
 
-}  // namespace pendara
+}  // namespace pendara::saver

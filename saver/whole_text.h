@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace pendara {
+namespace pendara::saver {
 
 float WholeTextToSingle(std::string_view text);
 double WholeTextToDouble(std::string_view text);
 // Rounded to the nearest whole number, halves to the even neighbour.
 std::int16_t WholeTextToInteger(std::string_view text);
 
-}  // namespace pendara
+}  // namespace pendara::saver

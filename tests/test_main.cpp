@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "curve/fonts.h"
+#include "curve/drawing/fonts.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     // Per-user settings of a test go to a private folder, never the user's own.
     setenv("XDG_CONFIG_HOME", (runtime.path() + "/config").toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
-    pendara::InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(pendara::kProportionalGothic), 9));
+    pendara::drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(pendara::drawing::kProportionalGothic), 9));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

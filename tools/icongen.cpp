@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "curve/icon.h"
+#include "curve/toolkit/icon.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         const QString file = folder + QStringLiteral("/pendara-%1.png").arg(size);
-        if (size <= 0 || !pendara::ProgramIconImage(size).save(file)) {
+        if (size <= 0 || !pendara::toolkit::ProgramIconImage(size).save(file)) {
             std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(file));
             return 1;
         }

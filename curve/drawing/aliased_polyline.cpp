@@ -1,10 +1,10 @@
-#include "curve/aliased_polyline.h"
+#include "curve/drawing/aliased_polyline.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-namespace pendara {
+namespace pendara::drawing {
 namespace {
 
 // Positions are 26.6 fixed point (a dot is 64), slopes 16.16.
@@ -178,4 +178,4 @@ void AliasedPolyline::Segment(DeviceDot a, DeviceDot b, int caps) {
     lastPixel_ = last;
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "curve/device_dot.h"
+#include "curve/drawing/device_dot.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 class AliasedPolyline final : public DotSink {
 public:
@@ -52,4 +52,4 @@ private:
     bool lastAxisAligned_ = false;
 };
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pendara {
+namespace pendara::drawing {
 
 using Color = std::uint32_t;
 
@@ -21,4 +21,4 @@ constexpr Color kSystemWindow = 0x80000005u;
 constexpr Color kSystemWindowText = 0x80000008u;
 constexpr bool IsSystemColor(Color c) { return (c & 0x80000000u) != 0; }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pendara {
+namespace pendara::drawing {
 
 struct DeviceDot {
     int x = 0;
@@ -25,4 +25,4 @@ public:
     virtual void Finish() = 0;
 };
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -1,4 +1,4 @@
-#include "curve/figure_trace.h"
+#include "curve/drawing/figure_trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "curve/counted_loop.h"
-#include "curve/counted_runs.h"
+#include "curve/model/counted_loop.h"
+#include "curve/model/counted_runs.h"
 
-namespace pendara {
+namespace pendara::drawing {
 namespace {
 
 // Passes computed together, spread over the cores: big enough to keep
@@ -26,9 +26,9 @@ constexpr std::int64_t kEndSearch = std::int64_t{1} << 20;
 // The passes of the loop, addressable by their number.
 class Passes {
 public:
-    explicit Passes(std::vector<CounterRun> runs) : runs_(std::move(runs)) {
+    explicit Passes(std::vector<model::CounterRun> runs) : runs_(std::move(runs)) {
         std::int64_t total = 0;
-        for (const CounterRun& r : runs_) {
+        for (const model::CounterRun& r : runs_) {
             starts_.push_back(total);
             total += r.count;
         }
@@ -72,17 +72,17 @@ public:
     }
 
 private:
-    std::vector<CounterRun> runs_;
+    std::vector<model::CounterRun> runs_;
     std::vector<std::int64_t> starts_;
     std::int64_t total_ = 0;
 };
 
-PlotPoint PointAt(float theta, const FigureCurve& c) {
-    return FigurePoint(theta, c.m, c.n, c.cx, c.cy, c.radius, c.ySign);
+model::PlotPoint PointAt(float theta, const FigureCurve& c) {
+    return model::FigurePoint(theta, c.m, c.n, c.cx, c.cy, c.radius, c.ySign);
 }
 
 DeviceDot DotAt(float theta, const FigureCurve& c, const DotMap& map) {
-    const PlotPoint p = PointAt(theta, c);
+    const model::PlotPoint p = PointAt(theta, c);
     return map(static_cast<float>(p.x), p.y);
 }
 
@@ -98,7 +98,7 @@ public:
     static constexpr int kReseed = 64;
 
     FastDots(const FigureCurve& c, const DotMap& map, double mostTheta) : c_(c), map_(map) {
-        const double mostAngle = std::abs(mostTheta) * kAngleFactor * std::max(std::abs(c.m), std::abs(c.n));
+        const double mostAngle = std::abs(mostTheta) * model::kAngleFactor * std::max(std::abs(c.m), std::abs(c.n));
         usable_ = std::isfinite(mostAngle) && mostAngle < 1e12;
         // In user units: half a float spacing at the curve's farthest (twice
         // over), and the angle's own rounding carried by the radius.
@@ -110,17 +110,17 @@ public:
     }
 
     // out[0 .. i1 - i0) for passes i0 .. i1 - 1 of the run.
-    void Run(const CounterRun& run, std::int64_t i0, std::int64_t i1, DeviceDot* out) const {
+    void Run(const model::CounterRun& run, std::int64_t i0, std::int64_t i1, DeviceDot* out) const {
         if (!usable_) {
             for (std::int64_t i = i0; i < i1; ++i) *out++ = DotAt(run.At(i), c_, map_);
             return;
         }
-        const double stepX = run.delta * kAngleFactor * c_.m, stepY = run.delta * kAngleFactor * c_.n;
+        const double stepX = run.delta * model::kAngleFactor * c_.m, stepY = run.delta * model::kAngleFactor * c_.n;
         const double turnCosX = std::cos(stepX), turnSinX = std::sin(stepX);
         const double turnCosY = std::cos(stepY), turnSinY = std::sin(stepY);
         const double ry = c_.ySign * c_.radius;
         for (std::int64_t i = i0; i < i1;) {
-            const double a = static_cast<double>(run.At(i)) * kAngleFactor;
+            const double a = static_cast<double>(run.At(i)) * model::kAngleFactor;
             const double angleX = a * c_.m, angleY = a * c_.n;
             const std::int64_t end = std::min(i1, i + kReseed);
             if (!std::isfinite(angleX) || !std::isfinite(angleY)) {
@@ -170,7 +170,7 @@ void ComputeDots(const Passes& passes, std::int64_t from, std::vector<DeviceDot>
         for (std::int64_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
             const std::int64_t a = b * kBlock, e = std::min(n, a + kBlock);
             DeviceDot* out = dots.data() + a;
-            passes.EachRun(from + a, from + e, [&](const CounterRun& run, std::int64_t i0, std::int64_t i1) {
+            passes.EachRun(from + a, from + e, [&](const model::CounterRun& run, std::int64_t i0, std::int64_t i1) {
                 fast.Run(run, i0, i1, out);
                 out += i1 - i0;
             });
@@ -199,12 +199,12 @@ void CurveBox(const FigureCurve& c, const DotMap& map, DeviceDot& low, DeviceDot
     high = {std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
 }
 
-std::optional<PlotPoint> PointByPoint(Surface& s, float& counter, float theta, float step, const FigureCurve& c,
+std::optional<model::PlotPoint> PointByPoint(Surface& s, float& counter, float theta, float step, const FigureCurve& c,
                                       Color colour) {
-    std::optional<PlotPoint> last;
+    std::optional<model::PlotPoint> last;
     Surface::Batch batch(s);
-    CountedLoop32(counter, 0, theta, step, [&] {
-        const PlotPoint p = PointAt(counter, c);
+    model::CountedLoop32(counter, 0, theta, step, [&] {
+        const model::PlotPoint p = PointAt(counter, c);
         last = p;
         s.LineTo(static_cast<float>(p.x), p.y, colour);
     });
@@ -213,12 +213,12 @@ std::optional<PlotPoint> PointByPoint(Surface& s, float& counter, float theta, f
 
 }  // namespace
 
-std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, float step, const FigureCurve& c,
+std::optional<model::PlotPoint> TraceFigure(Surface& s, float& counter, float theta, float step, const FigureCurve& c,
                                      Color colour) {
     const std::optional<DotMap> map = s.Dots();
-    std::vector<CounterRun> runs;
-    CounterRuns loop(0, theta, step);
-    for (CounterRun r; loop.Next(r);) {
+    std::vector<model::CounterRun> runs;
+    model::CounterRuns loop(0, theta, step);
+    for (model::CounterRun r; loop.Next(r);) {
         if (runs.size() >= kMostRuns || !map) return PointByPoint(s, counter, theta, step, c, colour);
         runs.push_back(r);
     }
@@ -230,7 +230,7 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
     }
 
     DotPolyline line;
-    const PlotPoint lastPoint = PointAt(passes.At(total - 1), c);
+    const model::PlotPoint lastPoint = PointAt(passes.At(total - 1), c);
     line.last = (*map)(static_cast<float>(lastPoint.x), lastPoint.y);
     bool found = false;
     for (std::int64_t k = total - 2; k >= 0 && k >= total - 1 - kEndSearch && !found; --k) {
@@ -280,9 +280,9 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
 
 std::vector<DeviceDot> TraceDotsForTesting(float theta, float step, const FigureCurve& c, const DotMap& map,
                                            std::int64_t from, std::int64_t count) {
-    std::vector<CounterRun> runs;
-    CounterRuns loop(0, theta, step);
-    for (CounterRun r; loop.Next(r);) runs.push_back(r);
+    std::vector<model::CounterRun> runs;
+    model::CounterRuns loop(0, theta, step);
+    for (model::CounterRun r; loop.Next(r);) runs.push_back(r);
     const Passes passes(std::move(runs));
     const std::int64_t total = passes.Count();
     from = std::clamp<std::int64_t>(from, 0, total);
@@ -293,4 +293,4 @@ std::vector<DeviceDot> TraceDotsForTesting(float theta, float step, const Figure
     return dots;
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -4,14 +4,14 @@
 // all cores in chunks, and their dots go to the surface as one polyline.
 // The dots, the pixels and the last point are those of the loop itself.
 
-#include "curve/color.h"
-#include "curve/lissajous.h"
-#include "curve/surface.h"
+#include "curve/drawing/color.h"
+#include "curve/model/lissajous.h"
+#include "curve/drawing/surface.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace pendara {
+namespace pendara::drawing {
 
 struct FigureCurve {
     double m = 0;
@@ -26,7 +26,7 @@ struct FigureCurve {
 // point at the counter, in colour, within one batch. Returns the last point
 // drawn (none when the loop does not run); the counter ends as the loop
 // leaves it.
-std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, float step, const FigureCurve& curve,
+std::optional<model::PlotPoint> TraceFigure(Surface& s, float& counter, float theta, float step, const FigureCurve& curve,
                                      Color colour);
 
 // Tests: the dots TraceFigure computes for `count` passes of that loop from
@@ -34,4 +34,4 @@ std::optional<PlotPoint> TraceFigure(Surface& s, float& counter, float theta, fl
 std::vector<DeviceDot> TraceDotsForTesting(float theta, float step, const FigureCurve& curve, const DotMap& map,
                                            std::int64_t from, std::int64_t count);
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -1,11 +1,11 @@
-#include "curve/fonts.h"
+#include "curve/drawing/fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <QFont>
 #include <QString>
 
-namespace pendara {
+namespace pendara::drawing {
 
 namespace {
 
@@ -43,4 +43,4 @@ void InstallFontSubstitutes() {
                                    FcTrue);
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -3,7 +3,7 @@
 // "ＭＳ Ｐゴシック" (proportional). fontconfig knows neither, so the program
 // maps them to the IPA Gothic fonts at start-up.
 
-namespace pendara {
+namespace pendara::drawing {
 
 inline constexpr const char* kFixedGothic = "ＭＳ ゴシック";
 inline constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
@@ -14,4 +14,4 @@ inline constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
 // QApplication exists and before any text is drawn.
 void InstallFontSubstitutes();
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -1,13 +1,13 @@
-#include "curve/image_device.h"
+#include "curve/drawing/image_device.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
 
-#include "curve/twips.h"
+#include "curve/drawing/twips.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 double TwipsPerPixel() {
     const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
@@ -80,4 +80,4 @@ void ImageDevice::resize(const QSize& logical, const QColor& fill) {
     image_ = grown;
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "curve/surface_device.h"
+#include "curve/drawing/surface_device.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 class ImageDevice final : public SurfaceDevice {
 public:
@@ -45,4 +45,4 @@ private:
     QImage image_;
 };
 
-}  // namespace pendara
+}  // namespace pendara::drawing

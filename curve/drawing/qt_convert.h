@@ -4,10 +4,10 @@
 #include <QColor>
 #include <QFont>
 
-#include "curve/color.h"
-#include "curve/surface.h"
+#include "curve/drawing/color.h"
+#include "curve/drawing/surface.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 inline QColor ToQColor(Color c) {
     if (c == kSystemWindow) return QColor(255, 255, 255);
@@ -26,4 +26,4 @@ inline QFont ToQFont(const Font& f) {
     return font;
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -1,4 +1,4 @@
-#include "curve/surface.h"
+#include "curve/drawing/surface.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -7,11 +7,11 @@
 #include <QPolygon>
 #include <cmath>
 
-#include "curve/aliased_polyline.h"
-#include "curve/qt_convert.h"
-#include "curve/surface_device.h"
+#include "curve/drawing/aliased_polyline.h"
+#include "curve/drawing/qt_convert.h"
+#include "curve/drawing/surface_device.h"
 
-namespace pendara {
+namespace pendara::drawing {
 namespace {
 
 // Device coordinates are whole dots, as the platform's own lines are.
@@ -310,4 +310,4 @@ float Surface::TextHeight(const std::string& text) const {
     return static_cast<float>(std::abs(twips * scaleHeight_ / device_->sizeTwips().height()));
 }
 
-}  // namespace pendara
+}  // namespace pendara::drawing

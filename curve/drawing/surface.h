@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "curve/color.h"
-#include "curve/device_dot.h"
+#include "curve/drawing/color.h"
+#include "curve/drawing/device_dot.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 class SurfaceDevice;
 
@@ -138,4 +138,4 @@ private:
     std::unique_ptr<Painting> painting_;
 };
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -8,9 +8,9 @@
 #include <QSizeF>
 #include <memory>
 
-#include "curve/device_dot.h"
+#include "curve/drawing/device_dot.h"
 
-namespace pendara {
+namespace pendara::drawing {
 
 class SurfaceDevice {
 public:
@@ -33,4 +33,4 @@ public:
     }
 };
 
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 
-namespace pendara {
+namespace pendara::model {
 
 template <class Body>
 void CountedLoop32(float& counter, float from, float to, float step, Body&& body) {
@@ -27,7 +27,7 @@ void CountedLoop32(float& counter, float from, float to, float step, Body&& body
         float next = 0;
         try {
             next = Sum32(counter, step);
-        } catch (const NumberError&) {
+        } catch (const model::NumberError&) {
             return;
         }
         if (next == counter)
@@ -48,4 +48,4 @@ void CountedLoop16(std::int16_t& counter, int from, int to, int step, Body&& bod
     }
 }
 
-}  // namespace pendara
+}  // namespace pendara::model

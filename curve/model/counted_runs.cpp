@@ -1,18 +1,18 @@
-#include "curve/counted_runs.h"
+#include "curve/model/counted_runs.h"
 
 #include <cmath>
 
-#include "curve/number_error.h"
-#include "curve/numbers.h"
+#include "curve/model/number_error.h"
+#include "curve/model/numbers.h"
 
-namespace pendara {
+namespace pendara::model {
 namespace {
 
 // The sum as the loop forms it, or nothing where the loop would stop on it.
 bool NextValue(float v, float step, float& next) {
     try {
         next = Sum32(v, step);
-    } catch (const NumberError&) {
+    } catch (const model::NumberError&) {
         return false;
     }
     return next != v;
@@ -65,4 +65,4 @@ bool CounterRuns::Next(CounterRun& run) {
     return true;
 }
 
-}  // namespace pendara
+}  // namespace pendara::model

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace pendara {
+namespace pendara::model {
 
 struct CounterRun {
     float first = 0;
@@ -35,4 +35,4 @@ private:
     bool done_ = false;
 };
 
-}  // namespace pendara
+}  // namespace pendara::model

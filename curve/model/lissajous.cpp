@@ -1,9 +1,9 @@
-#include "curve/lissajous.h"
+#include "curve/model/lissajous.h"
 
 #include <cmath>
 #include <cstddef>
 
-namespace pendara {
+namespace pendara::model {
 
 FigureState& TheFigure() {
     static FigureState figure;
@@ -27,4 +27,4 @@ void SelectPrecision(int index, float& step) {
 
 const std::string kParameterLabelText = "X = Cos mθ\n\rY = Sin nθ";
 
-}  // namespace pendara
+}  // namespace pendara::model

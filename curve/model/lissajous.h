@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace pendara {
+namespace pendara::model {
 
 // π as the programs have always used it, not a full-precision constant.
 inline constexpr double kPi = 3.141592654;
@@ -61,4 +61,4 @@ void SelectPrecision(int index, float& step);
 // "X = Cos mθ", LF, CR, "Y = Sin nθ" (UTF-8): a label shows it as two lines.
 extern const std::string kParameterLabelText;
 
-}  // namespace pendara
+}  // namespace pendara::model

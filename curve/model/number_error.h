@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace pendara {
+namespace pendara::model {
 
 enum class NumberErrorKind { Overflow, TypeMismatch, DivisionByZero };
 
@@ -19,4 +19,4 @@ private:
     NumberErrorKind kind_;
 };
 
-}  // namespace pendara
+}  // namespace pendara::model

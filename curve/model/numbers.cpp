@@ -1,4 +1,4 @@
-#include "curve/numbers.h"
+#include "curve/model/numbers.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-namespace pendara {
+namespace pendara::model {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::string Format000(double v) {
     return text;
 }
 
-}  // namespace pendara
+}  // namespace pendara::model

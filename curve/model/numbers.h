@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "curve/number_error.h"
+#include "curve/model/number_error.h"
 
-namespace pendara {
+namespace pendara::model {
 
 // The value of the number a text begins with: blanks (spaces, tabs) skipped,
 // an optional sign, digits with at most one ".", an optional exponent (E or e,
@@ -62,4 +62,4 @@ std::string Text64(double v);
 // Infinities and NaN give "Overflow".
 std::string Format000(double v);
 
-}  // namespace pendara
+}  // namespace pendara::model

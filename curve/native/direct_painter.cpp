@@ -1,4 +1,4 @@
-#include "curve/direct_painter.h"
+#include "curve/native/direct_painter.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pendara::tk {
+namespace pendara::native {
 
 namespace {
 
@@ -340,4 +340,4 @@ bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

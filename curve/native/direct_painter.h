@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "curve/x11_window.h"
+#include "curve/native/x11_window.h"
 
 class QWidget;
 
-namespace pendara::tk {
+namespace pendara::native {
 
 // A line control as the window shows it: its ends in window pixels.
 struct ShownLine {
@@ -107,4 +107,4 @@ private:
     QImage scratch_;  // where a slanted line is drawn to find its dots
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

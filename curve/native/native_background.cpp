@@ -1,6 +1,4 @@
-#include "curve/native_background.h"
-
-#include "curve/form.h"
+#include "curve/native/native_background.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace pendara::tk {
+namespace pendara::native {
 namespace {
 
 xcb_connection_t* Connection() {
@@ -50,11 +48,11 @@ QSize NativeWindowSize(std::uintptr_t window) {
     return size;
 }
 
-std::uintptr_t Form::RootWindow() {
+std::uintptr_t RootWindow() {
     xcb_connection_t* connection = Connection();
     if (!connection) return 0;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     return screens.rem > 0 ? screens.data->root : 0;
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

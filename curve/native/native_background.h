@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pendara::tk {
+namespace pendara::native {
 
 // Whether the window system can paint window backgrounds (X11).
 bool SystemBackgroundAvailable();
@@ -24,4 +24,7 @@ bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep);
 // empty where it cannot be had.
 QSize NativeWindowSize(std::uintptr_t window);
 
-}  // namespace pendara::tk
+// The root window of the display's first screen; 0 without X11.
+std::uintptr_t RootWindow();
+
+}  // namespace pendara::native

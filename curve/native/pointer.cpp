@@ -1,4 +1,4 @@
-#include "curve/pointer.h"
+#include "curve/native/pointer.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QWindow>
 
-namespace pendara::tk {
+namespace pendara::native {
 namespace {
 
 // Longest time the position goes on from events alone.
@@ -64,4 +64,4 @@ QPoint PointerPosition() {
     return tracker->position();
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

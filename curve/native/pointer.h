@@ -8,8 +8,8 @@
 
 #include <QPoint>
 
-namespace pendara::tk {
+namespace pendara::native {
 
 QPoint PointerPosition();
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

@@ -1,12 +1,12 @@
-#include "curve/window_system.h"
+#include "curve/native/window_system.h"
 
 #include <QGuiApplication>
 
-namespace pendara::tk {
+namespace pendara::native {
 
 bool OnWayland() {
     // "wayland", or a variant such as "wayland-egl".
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

@@ -4,9 +4,9 @@
 // compositor does all of that, and a client sees no pointer outside its
 // own surfaces.
 
-namespace pendara::tk {
+namespace pendara::native {
 
 // True when the program's windows are Wayland surfaces.
 bool OnWayland();
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

@@ -1,4 +1,4 @@
-#include "curve/x11_window.h"
+#include "curve/native/x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pendara::tk {
+namespace pendara::native {
 namespace {
 
 xcb_connection_t* Xcb(void* c) { return static_cast<xcb_connection_t*>(c); }
@@ -227,4 +227,4 @@ void X11Window::setTitle(const std::string& utf8, std::uint32_t mask) const {
 
 void X11Window::flush() const { xcb_flush(Xcb(connection_)); }
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

@@ -16,7 +16,7 @@
 
 class QWidget;
 
-namespace pendara::tk {
+namespace pendara::native {
 
 class X11Window {
 public:
@@ -71,4 +71,4 @@ private:
     std::uint32_t window_;
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::native

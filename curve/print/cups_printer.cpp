@@ -1,4 +1,4 @@
-#include "curve/cups_printer.h"
+#include "curve/print/cups_printer.h"
 
 #include <cups/cups.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-namespace pendara::cups {
+namespace pendara::print {
 namespace {
 
 constexpr int kDraft = -1;
@@ -144,4 +144,4 @@ int ResolutionForQuality(int quality) {
     }
 }
 
-}  // namespace pendara::cups
+}  // namespace pendara::print

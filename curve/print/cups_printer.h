@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-namespace pendara::cups {
+namespace pendara::print {
 
 struct DefaultPrinter {
     std::string name;
@@ -44,4 +44,4 @@ bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality
 // Dots per inch at which a page for `quality` should be drawn.
 int ResolutionForQuality(int quality);
 
-}  // namespace pendara::cups
+}  // namespace pendara::print

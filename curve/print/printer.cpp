@@ -1,4 +1,4 @@
-#include "curve/printer.h"
+#include "curve/print/printer.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/lifelong.h"
-#include "curve/surface_device.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/lifelong.h"
+#include "curve/drawing/surface_device.h"
 
-namespace pendara {
+namespace pendara::print {
 namespace {
 
 // A polyline of more dots than this goes on the page as an image of the dots
@@ -39,7 +39,7 @@ constexpr int kFallbackDpi = 300;
 constexpr double kTestMarginInch = 0.25;
 
 std::string DocumentTitle() {
-    const std::string title = tk::App::Title();
+    const std::string title = toolkit::App::Title();
     return title.empty() ? std::string("Pendara'") : title;
 }
 
@@ -109,7 +109,7 @@ private:
     Printer::Impl& page_;
 };
 
-class PageDevice final : public QPaintDevice, public SurfaceDevice {
+class PageDevice final : public QPaintDevice, public drawing::SurfaceDevice {
 public:
     explicit PageDevice(Printer::Impl& page) : page_(page), engine_(page) {}
     ~PageDevice() override = default;
@@ -118,7 +118,7 @@ public:
     QPaintDevice* paintDevice() override { return this; }
     double dotsPerTwip() const override;
     QSizeF sizeTwips() const override;
-    std::unique_ptr<DotSink> dotSink(const QRect& box, QRgb colour) override;
+    std::unique_ptr<drawing::DotSink> dotSink(const QRect& box, QRgb colour) override;
 
 protected:
     int metric(PaintDeviceMetric m) const override;
@@ -132,7 +132,7 @@ struct Printer::Impl {
     explicit Impl(Printer& p) : owner(p), device(*this) {}
 
     const PageSetup& setup();
-    std::optional<cups::DefaultPrinter> findPrinter(std::string* error) const;
+    std::optional<DefaultPrinter> findPrinter(std::string* error) const;
     void beginPage();
     // Ends the surface's painter and the page, finishing the file.
     void endPage();
@@ -154,7 +154,7 @@ struct Printer::Impl {
     QString pagePath;
 
     bool testPrinterSet = false;
-    std::optional<cups::DefaultPrinter> testPrinter;
+    std::optional<DefaultPrinter> testPrinter;
     QString testDir;
     int testDocuments = 0;
     std::string lastTestOutput;
@@ -270,7 +270,7 @@ constexpr int kMaskRows = 512;  // rows of one mask image
 // smaller: the mask as images in the pen's colour, or the new segments as
 // vector lines (a figure retraced a hundred times still prints every line
 // once).
-class PageDots final : public DotSink {
+class PageDots final : public drawing::DotSink {
 public:
     PageDots(QPainter& target, const QRect& area, QRgb colour)
         : target_(target), area_(area), colour_(colour), words_((area.width() + 63) / 64),
@@ -278,8 +278,8 @@ public:
           steps_(static_cast<std::size_t>(area.width()) * area.height()),
           mostVectorBytes_(std::max(4096.0, static_cast<double>(mask_.size()) * 8 / kMaskPacking)) {}
 
-    void Begin(DeviceDot first, DeviceDot, std::optional<DeviceDot>) override { current_ = first; }
-    void LineTo(DeviceDot to) override;
+    void Begin(drawing::DeviceDot first, drawing::DeviceDot, std::optional<drawing::DeviceDot>) override { current_ = first; }
+    void LineTo(drawing::DeviceDot to) override;
     void Finish() override;
 
 private:
@@ -289,7 +289,7 @@ private:
         if (x < 0 || y < 0 || x >= area_.width() || y >= area_.height()) return;
         mask_[static_cast<std::size_t>(y) * words_ + x / 64] |= std::uint64_t{1} << (x % 64);
     }
-    void Remember(DeviceDot a, DeviceDot b);
+    void Remember(drawing::DeviceDot a, drawing::DeviceDot b);
     void DrawLines();
     void DrawMask();
     double MaskBytes() const;
@@ -302,14 +302,14 @@ private:
     // Steps of one dot already drawn: a bit per direction and dot.
     std::vector<std::uint8_t> steps_;
     std::unordered_set<std::uint64_t> longSegments_;
-    std::vector<std::pair<DeviceDot, DeviceDot>> newSegments_;
+    std::vector<std::pair<drawing::DeviceDot, drawing::DeviceDot>> newSegments_;
     bool keepSegments_ = true;
     double mostVectorBytes_;
-    DeviceDot current_;
+    drawing::DeviceDot current_;
 };
 
 
-void PageDots::Remember(DeviceDot a, DeviceDot b) {
+void PageDots::Remember(drawing::DeviceDot a, drawing::DeviceDot b) {
     const int dx = b.x - a.x, dy = b.y - a.y;
     const int ax = a.x - area_.left(), ay = a.y - area_.top();
     bool fresh;
@@ -320,7 +320,7 @@ void PageDots::Remember(DeviceDot a, DeviceDot b) {
         fresh = !(seen & bit);
         seen |= bit;
     } else {
-        const auto key = [](DeviceDot d) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.x) & 0xffff) << 16 |
+        const auto key = [](drawing::DeviceDot d) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.x) & 0xffff) << 16 |
                                                   (static_cast<std::uint32_t>(d.y) & 0xffff); };
         fresh = longSegments_.insert(key(a) << 32 | key(b)).second;
     }
@@ -334,8 +334,8 @@ void PageDots::Remember(DeviceDot a, DeviceDot b) {
     }
 }
 
-void PageDots::LineTo(DeviceDot to) {
-    const DeviceDot from = current_;
+void PageDots::LineTo(drawing::DeviceDot to) {
+    const drawing::DeviceDot from = current_;
     current_ = to;
     if (keepSegments_) Remember(from, to);
     int x0 = from.x, y0 = from.y;
@@ -449,21 +449,21 @@ void PageEngine::drawAsImage(const QPoint* points, int count) {
     const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(QRect(QPoint(0, 0), page_.pageSetup.dots));
     if (box.isEmpty()) return;
     PageDots dots(page_.target, box, page_.target.pen().color().rgba());
-    dots.Begin(DeviceDot{points[0].x(), points[0].y()}, DeviceDot{}, std::nullopt);
-    for (int i = 1; i < count; ++i) dots.LineTo(DeviceDot{points[i].x(), points[i].y()});
+    dots.Begin(drawing::DeviceDot{points[0].x(), points[0].y()}, drawing::DeviceDot{}, std::nullopt);
+    for (int i = 1; i < count; ++i) dots.LineTo(drawing::DeviceDot{points[i].x(), points[i].y()});
     dots.Finish();
 }
 
 // ---- the device ----
 
-std::unique_ptr<DotSink> PageDevice::dotSink(const QRect& box, QRgb colour) {
+std::unique_ptr<drawing::DotSink> PageDevice::dotSink(const QRect& box, QRgb colour) {
     page_.beginPage();
     QPainter& t = page_.target;
     // A page that cannot be printed takes the line and draws nothing, as
     // its engine would, without the line being drawn point by point first.
-    struct Nowhere final : DotSink {
-        void Begin(DeviceDot, DeviceDot, std::optional<DeviceDot>) override {}
-        void LineTo(DeviceDot) override {}
+    struct Nowhere final : drawing::DotSink {
+        void Begin(drawing::DeviceDot, drawing::DeviceDot, std::optional<drawing::DeviceDot>) override {}
+        void LineTo(drawing::DeviceDot) override {}
         void Finish() override {}
     };
     if (!t.isActive()) return std::make_unique<Nowhere>();
@@ -506,9 +506,9 @@ int PageDevice::metric(PaintDeviceMetric m) const {
 
 // ---- the printer ----
 
-std::optional<cups::DefaultPrinter> Printer::Impl::findPrinter(std::string* error) const {
+std::optional<DefaultPrinter> Printer::Impl::findPrinter(std::string* error) const {
     if (testPrinterSet) return testPrinter;
-    return cups::FindDefaultPrinter(error);
+    return FindDefaultPrinter(error);
 }
 
 const PageSetup& Printer::Impl::setup() {
@@ -517,14 +517,14 @@ const PageSetup& Printer::Impl::setup() {
     s = PageSetup{};
     s.resolved = true;
     std::string reason;
-    const std::optional<cups::DefaultPrinter> printer = findPrinter(&reason);
+    const std::optional<DefaultPrinter> printer = findPrinter(&reason);
     if (printer) {
         if (!qualityKnown) {
             quality = printer->quality;
             qualityKnown = true;
         }
         s.quality = quality;
-        s.dpi = cups::ResolutionForQuality(quality);
+        s.dpi = ResolutionForQuality(quality);
         if (s.dpi <= 0) s.dpi = kFallbackDpi;
         s.layout = testPrinterSet ? A4Layout(kTestMarginInch * 72) : LayoutOfPrinter(printer->name);
     } else {
@@ -590,8 +590,8 @@ void Printer::Impl::forgetPage() {
 }
 
 Printer::Printer() : impl_(std::make_unique<Impl>(*this)) {
-    SetForeColor(RGB(0, 0, 0));
-    SetBackColor(RGB(255, 255, 255));
+    SetForeColor(drawing::RGB(0, 0, 0));
+    SetBackColor(drawing::RGB(255, 255, 255));
     AttachDevice(&impl_->device);
 }
 
@@ -614,7 +614,7 @@ void Printer::EndDoc() {
         } else {
             std::string reason;
             int job = 0;
-            if (cups::SubmitPdf(path.toStdString(), DocumentTitle(), jobQuality, &reason, &job)) {
+            if (SubmitPdf(path.toStdString(), DocumentTitle(), jobQuality, &reason, &job)) {
                 d.lastJobId = job;
             } else {
                 error = "プリンタに送れませんでした。";
@@ -630,7 +630,7 @@ int Printer::PrintQuality() {
     Impl& d = *impl_;
     if (!d.qualityKnown) {
         std::string reason;
-        if (const std::optional<cups::DefaultPrinter> printer = d.findPrinter(&reason)) {
+        if (const std::optional<DefaultPrinter> printer = d.findPrinter(&reason)) {
             d.quality = printer->quality;
             d.qualityKnown = true;
         }
@@ -650,7 +650,7 @@ int Printer::LastJobId() const { return impl_->lastJobId; }
 
 void Printer::SetOutputForTesting(const std::string& dir) { impl_->testDir = QString::fromStdString(dir); }
 
-void Printer::SetDefaultPrinterForTesting(std::optional<cups::DefaultPrinter> printer) {
+void Printer::SetDefaultPrinterForTesting(std::optional<DefaultPrinter> printer) {
     impl_->testPrinterSet = true;
     impl_->testPrinter = std::move(printer);
     if (!impl_->pageBegun) impl_->pageSetup = PageSetup{};
@@ -670,12 +670,12 @@ void Printer::ResetForTesting() {
     d.testDir.clear();
     d.testDocuments = 0;
     d.lastTestOutput.clear();
-    SetForeColor(RGB(0, 0, 0));
-    SetBackColor(RGB(255, 255, 255));
-    SetFont(Font{});
+    SetForeColor(drawing::RGB(0, 0, 0));
+    SetBackColor(drawing::RGB(255, 255, 255));
+    SetFont(drawing::Font{});
     ScaleTwips();
 }
 
-Printer& ThePrinter() { return Lifelong<Printer>(); }
+Printer& ThePrinter() { return toolkit::Lifelong<Printer>(); }
 
-}  // namespace pendara
+}  // namespace pendara::print

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "curve/cups_printer.h"
-#include "curve/surface.h"
+#include "curve/print/cups_printer.h"
+#include "curve/drawing/surface.h"
 
-namespace pendara {
+namespace pendara::print {
 
 // Why a page could not be printed, worded for the user.
 class PrinterError : public std::runtime_error {
@@ -20,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Printer : public Surface {
+class Printer : public drawing::Surface {
 public:
     Printer();
     ~Printer();
@@ -45,7 +45,7 @@ public:
     void SetOutputForTesting(const std::string& dir);
     // Tests: the printer that counts as the default one (an A4 page with
     // quarter-inch margins), or none at all; without this call it is CUPS's.
-    void SetDefaultPrinterForTesting(std::optional<cups::DefaultPrinter> printer);
+    void SetDefaultPrinterForTesting(std::optional<DefaultPrinter> printer);
     // Tests: the path of the last document written to the test output.
     std::string LastOutputForTesting() const;
     // Tests: back to the state at program start (no page, quality unknown,
@@ -61,4 +61,4 @@ private:
 // The program's printer; it lives for the whole run.
 Printer& ThePrinter();
 
-}  // namespace pendara
+}  // namespace pendara::print

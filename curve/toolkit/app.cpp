@@ -1,6 +1,7 @@
-#include "curve/app.h"
+#include "curve/toolkit/app.h"
 
 #include <QApplication>
+#include <QFont>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -8,10 +9,11 @@
 #include <cstring>
 #include <exception>
 
-#include "curve/foreign_destroy.h"
-#include "curve/form.h"
+#include "curve/drawing/fonts.h"
+#include "curve/toolkit/foreign_destroy.h"
+#include "curve/toolkit/form.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 namespace {
 
 struct AppState {
@@ -90,17 +92,30 @@ void App::SetProgramName(const char* argv0) {
 
 const char* App::ProgramName() { return programName; }
 
-std::unique_ptr<QApplication> App::Open(int& argc, char** argv) {
+void ApplicationDeleter::operator()(QApplication* app) const { delete app; }
+
+Application App::Open(int& argc, char** argv) {
     if (argc > 0) SetProgramName(argv[0]);
     // The display is a socket: a write to it after its server went must
     // fail, so that Qt sees the broken connection and ends the program with
     // its message, rather than kill the program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     qtHandler = qInstallMessageHandler(NoDisplayHandler);
-    auto app = std::make_unique<QApplication>(argc, argv);
+    Application app(new QApplication(argc, argv));
     qInstallMessageHandler(qtHandler);
     return app;
 }
+
+void App::SetDesktopEntry(const std::string& name) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+}
+
+void App::UseProgramFonts() {
+    drawing::InstallFontSubstitutes();
+    QApplication::setFont(QFont(QString::fromUtf8(drawing::kProportionalGothic), 9));
+}
+
+std::string App::PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
 int App::Run() {
     if (State().ended) return 0;
@@ -147,4 +162,4 @@ void App::formClosed(Form* f) {
     if (shown.empty() && !State().ended) QCoreApplication::quit();
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

@@ -10,12 +10,19 @@
 
 class QApplication;
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 class Form;
 
 // Thrown by End() to unwind the running handler; Dispatch catches it.
 struct ProgramEnded {};
+
+// Ends the application object it holds, through Qt (whose type the
+// programs' own code does not see).
+struct ApplicationDeleter {
+    void operator()(QApplication* app) const;
+};
+using Application = std::unique_ptr<QApplication, ApplicationDeleter>;
 
 class App {
 public:
@@ -31,7 +38,17 @@ public:
     // The application object, on the window system's display. Where no
     // display can be opened, says so on stderr and ends the process at once
     // with status 1 (Qt itself would abort).
-    static std::unique_ptr<QApplication> Open(int& argc, char** argv);
+    static Application Open(int& argc, char** argv);
+
+    // The name of the menu entry (its .desktop file, without the suffix)
+    // that starts the program: a Wayland desktop finds the windows' icon
+    // and name there.
+    static void SetDesktopEntry(const std::string& name);
+    // The windows' default font: the proportional Gothic at 9 points, with
+    // the fonts' names that the windows ask for mapped to installed ones.
+    static void UseProgramFonts();
+    // The window system's platform as Qt names it ("xcb", "wayland", ...).
+    static std::string PlatformName();
 
     // The name that messages on stderr begin with: the command as it was
     // started (argv[0] without its folder; argv0 is kept, not copied). Open
@@ -70,4 +87,4 @@ private:
     static void formClosed(Form* f);
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
     const bool whole = a.x() == std::floor(a.x()) && a.y() == std::floor(a.y()) && b.x() == std::floor(b.x()) &&
@@ -25,4 +25,4 @@ inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
     p.drawLine(a, b);
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

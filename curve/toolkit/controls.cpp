@@ -1,4 +1,4 @@
-#include "curve/controls.h"
+#include "curve/toolkit/controls.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,21 +13,21 @@
 #include <QStyleOptionFocusRect>
 #include <cmath>
 
-#include "curve/app.h"
-#include "curve/form.h"
-#include "curve/form_widget.h"
-#include "curve/icon.h"
-#include "curve/image_device.h"
-#include "curve/qt_convert.h"
-#include "curve/twips.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/form.h"
+#include "curve/toolkit/form_widget.h"
+#include "curve/toolkit/icon.h"
+#include "curve/drawing/image_device.h"
+#include "curve/drawing/qt_convert.h"
+#include "curve/drawing/twips.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QRect PixelRect(const Geometry& g) {
-    const double tpp = TwipsPerPixel();
+    const double tpp = drawing::TwipsPerPixel();
     auto px = [tpp](double t) { return static_cast<int>(std::lround(t / tpp)); };
     return QRect(px(g.left), px(g.top), px(g.width), px(g.height));
 }
@@ -50,7 +50,7 @@ void Control::created(QWidget* w) {
     if (!w) return;
     // Where the window's tick draws straight to the screen, so does a picture's.
     FormWidget* window = form_.widget_;
-    if (ImageDevice* image = pictureImage(); image && window && w->parentWidget() == window) {
+    if (drawing::ImageDevice* image = pictureImage(); image && window && w->parentWidget() == window) {
         image->straight = [window, w, image](const QRect& r) {
             return window->direct().pictureChanged(w, r, image->image());
         };
@@ -70,7 +70,7 @@ void Control::placeWidget() {
     if (window && widget_->parentWidget() == window) {
         // A picture moved by a tick moves on the screen only; the toolkit
         // learns its place when it next paints the window itself.
-        if (const ImageDevice* image = pictureImage())
+        if (const drawing::ImageDevice* image = pictureImage())
             if (window->direct().pictureMoved(widget_, PixelRect(geometry_), image->image())) return;
         window->direct().sync();
     }
@@ -102,7 +102,7 @@ void Control::SetFocus() {
 
 // ---- CommandButton ----
 
-CommandButton::CommandButton(Form& form, std::string caption, Geometry g, Control* container, Font font)
+CommandButton::CommandButton(Form& form, std::string caption, Geometry g, Control* container, drawing::Font font)
     : Control(form, g, container), designCaption_(caption), caption_(std::move(caption)), font_(std::move(font)) {}
 
 QWidget* CommandButton::create(QWidget* parent) {
@@ -110,7 +110,7 @@ QWidget* CommandButton::create(QWidget* parent) {
     auto* b = new QPushButton(Q(caption_), parent);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::StrongFocus);
-    if (!font_.name.empty()) b->setFont(ToQFont(font_));
+    if (!font_.name.empty()) b->setFont(drawing::ToQFont(font_));
     QObject::connect(b, &QPushButton::clicked, [this] { App::Dispatch(Click); });
     return b;
 }
@@ -174,8 +174,8 @@ std::string TextBox::SelText() const {
 
 // ---- Label ----
 
-Label::Label(Form& form, std::string caption, Geometry g, Control* container, Font font,
-             std::optional<Color> foreColor, bool visible)
+Label::Label(Form& form, std::string caption, Geometry g, Control* container, drawing::Font font,
+             std::optional<drawing::Color> foreColor, bool visible)
     : Control(form, g, container),
       designCaption_(caption),
       caption_(std::move(caption)),
@@ -209,10 +209,10 @@ QWidget* Label::create(QWidget* parent) {
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setTextFormat(Qt::PlainText);
-    if (!font_.name.empty()) l->setFont(ToQFont(font_));
+    if (!font_.name.empty()) l->setFont(drawing::ToQFont(font_));
     if (foreColor_) {
         QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, ToQColor(*foreColor_));
+        pal.setColor(QPalette::WindowText, drawing::ToQColor(*foreColor_));
         l->setPalette(pal);
     }
     return l;
@@ -375,7 +375,7 @@ void OptionButton::Press() { SetValue(true); }
 class PictureWidget final : public QWidget {
 public:
     explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) {}
-    ImageDevice device;
+    drawing::ImageDevice device;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -410,7 +410,7 @@ void PictureBox::reset() {
 QWidget* PictureBox::create(QWidget* parent) {
     reset();
     auto* w = new PictureWidget(parent);
-    w->background = ToQColor(pictureDesign_.backColor);
+    w->background = drawing::ToQColor(pictureDesign_.backColor);
     w->setGeometry(PixelRect(geometry_));
     w->device.resize(w->size(), w->background);
     w->device.image().fill(w->background);
@@ -428,7 +428,7 @@ QWidget* PictureBox::create(QWidget* parent) {
     return w;
 }
 
-ImageDevice* PictureBox::pictureImage() const {
+drawing::ImageDevice* PictureBox::pictureImage() const {
     return widget_ ? &static_cast<PictureWidget*>(widget_)->device : nullptr;
 }
 
@@ -461,13 +461,13 @@ private:
     QColor color_;
 };
 
-Shape::Shape(Form& form, Geometry g, bool filled, Color color) : Control(form, g), filled_(filled), color_(color) {}
+Shape::Shape(Form& form, Geometry g, bool filled, drawing::Color color) : Control(form, g), filled_(filled), color_(color) {}
 
-QWidget* Shape::create(QWidget* parent) { return new ShapeWidget(parent, filled_, ToQColor(color_)); }
+QWidget* Shape::create(QWidget* parent) { return new ShapeWidget(parent, filled_, drawing::ToQColor(color_)); }
 
 // ---- LineControl ----
 
-LineControl::LineControl(Form& form, double x1, double y1, double x2, double y2, Color borderColor)
+LineControl::LineControl(Form& form, double x1, double y1, double x2, double y2, drawing::Color borderColor)
     : form_(form), design_{x1, y1, x2, y2}, end_{x1, y1, x2, y2}, color_(borderColor) {
     form.addLine(this);
 }
@@ -492,4 +492,4 @@ void LineControl::set(int i, double twips) {
     form_.lineMoved(old, end_);
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "curve/color.h"
-#include "curve/surface.h"
+#include "curve/drawing/color.h"
+#include "curve/drawing/surface.h"
 
 class QWidget;
 class QImage;
 
-namespace pendara {
+namespace pendara::drawing {
 class ImageDevice;
 }
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 class Form;
 
@@ -60,7 +60,7 @@ protected:
     virtual void reset() {}
     virtual bool takesFocus() const { return false; }
     // A picture's image: a picture's moves and drawing may go straight to the screen.
-    virtual ImageDevice* pictureImage() const { return nullptr; }
+    virtual drawing::ImageDevice* pictureImage() const { return nullptr; }
     void placeWidget();
     void created(QWidget* w);
     void destroyed();
@@ -77,7 +77,7 @@ protected:
 class CommandButton : public Control {
 public:
     CommandButton(Form& form, std::string caption, Geometry g, Control* container = nullptr,
-                  Font font = {});
+                  drawing::Font font = {});
     std::function<void()> Click;
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& c);
@@ -91,7 +91,7 @@ protected:
 
 private:
     std::string designCaption_, caption_;
-    Font font_;
+    drawing::Font font_;
 };
 
 class TextBox : public Control {
@@ -120,7 +120,7 @@ private:
 class Label : public Control {
 public:
     Label(Form& form, std::string caption, Geometry g, Control* container = nullptr,
-          Font font = {}, std::optional<Color> foreColor = {}, bool visible = true);
+          drawing::Font font = {}, std::optional<drawing::Color> foreColor = {}, bool visible = true);
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& c);
     // The caption as the label shows it: LF CR and CR LF are one line break.
@@ -132,8 +132,8 @@ protected:
 
 private:
     std::string designCaption_, caption_;
-    Font font_;
-    std::optional<Color> foreColor_;
+    drawing::Font font_;
+    std::optional<drawing::Color> foreColor_;
 };
 
 class Frame : public Control {
@@ -203,16 +203,16 @@ private:
 };
 
 struct PictureDesign {
-    Color backColor = kSystemWindow;
-    Color foreColor = kSystemWindowText;
-    Font font{};
+    drawing::Color backColor = drawing::kSystemWindow;
+    drawing::Color foreColor = drawing::kSystemWindowText;
+    drawing::Font font{};
     bool enabled = true;
     bool autoRedraw = true;
     bool showsIcon = false;  // the program's icon, at its own size
 };
 
 // A picture area: a drawing surface with a persistent image.
-class PictureBox : public Control, public Surface {
+class PictureBox : public Control, public drawing::Surface {
 public:
     PictureBox(Form& form, Geometry g, PictureDesign design = {});
     // The drawn picture, for tests and screenshots.
@@ -221,7 +221,7 @@ public:
 protected:
     QWidget* create(QWidget* parent) override;
     void reset() override;
-    ImageDevice* pictureImage() const override;
+    drawing::ImageDevice* pictureImage() const override;
 
 private:
     struct Device;
@@ -232,7 +232,7 @@ private:
 // A rectangle shape, filled or outline.
 class Shape : public Control {
 public:
-    Shape(Form& form, Geometry g, bool filled, Color color = 0);
+    Shape(Form& form, Geometry g, bool filled, drawing::Color color = 0);
     bool Filled() const { return filled_; }
 
 protected:
@@ -240,7 +240,7 @@ protected:
 
 private:
     bool filled_;
-    Color color_;
+    drawing::Color color_;
 };
 
 // A line control on the window's surface, above the drawing. Its end points
@@ -248,7 +248,7 @@ private:
 // written keeps its design position in twips whatever scale is set later.
 class LineControl {
 public:
-    LineControl(Form& form, double x1, double y1, double x2, double y2, Color borderColor);
+    LineControl(Form& form, double x1, double y1, double x2, double y2, drawing::Color borderColor);
     float X1() const;
     float Y1() const;
     float X2() const;
@@ -257,7 +257,7 @@ public:
     void SetY1(float v);
     void SetX2(float v);
     void SetY2(float v);
-    Color BorderColor() const { return color_; }
+    drawing::Color BorderColor() const { return color_; }
     // End points in twips from the client area's top-left corner.
     double X1Twips() const { return end_[0]; }
     double Y1Twips() const { return end_[1]; }
@@ -270,7 +270,7 @@ private:
     Form& form_;
     double design_[4];
     double end_[4];
-    Color color_;
+    drawing::Color color_;
 };
 
 class Timer {
@@ -319,4 +319,4 @@ private:
     std::deque<C> items_;  // elements never move
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

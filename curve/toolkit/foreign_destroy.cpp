@@ -1,4 +1,4 @@
-#include "curve/foreign_destroy.h"
+#include "curve/toolkit/foreign_destroy.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -9,11 +9,11 @@
 #include <set>
 #include <xcb/xcb.h>
 
-#include "curve/app.h"
-#include "curve/form.h"
-#include "curve/lifelong.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/form.h"
+#include "curve/toolkit/lifelong.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 namespace {
 
 class ForeignDestroyFilter final : public QAbstractNativeEventFilter {
@@ -75,4 +75,4 @@ void WatchForeignDestroy() {
     app->installNativeEventFilter(&Lifelong<ForeignDestroyFilter>());
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

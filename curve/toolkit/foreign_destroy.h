@@ -6,11 +6,11 @@
 // status 1 and a message, as a lost display does. Only the toolkit layer
 // sees this header.
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 // Starts watching the window system for such windows; once per application
 // object, later calls do nothing. Does nothing where windows cannot be
 // destroyed from outside (offscreen, Wayland).
 void WatchForeignDestroy();
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

@@ -1,4 +1,4 @@
-#include "curve/form.h"
+#include "curve/toolkit/form.h"
 
 #include <algorithm>
 
@@ -12,17 +12,17 @@
 #include <QWindow>
 #include <cmath>
 
-#include "curve/app.h"
-#include "curve/control_line.h"
-#include "curve/controls.h"
-#include "curve/form_widget.h"
-#include "curve/icon.h"
-#include "curve/native_background.h"
-#include "curve/qt_convert.h"
-#include "curve/twips.h"
-#include "curve/window_system.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/control_line.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form_widget.h"
+#include "curve/toolkit/icon.h"
+#include "curve/native/native_background.h"
+#include "curve/drawing/qt_convert.h"
+#include "curve/drawing/twips.h"
+#include "curve/native/window_system.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 // ---- the on-screen window ----
 
@@ -33,7 +33,7 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
-        image_ = std::make_unique<ImageDevice>(this);
+        image_ = std::make_unique<drawing::ImageDevice>(this);
         image_->straight = [this](const QRect& r) { return direct_.imageChanged(r, image_->image()); };
         image_->handBack = [this] { direct_.sync(); };
     }
@@ -56,27 +56,27 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         }
         p.setClipping(false);
     } else {
-        p.fillRect(r, ToQColor(form_.FormBackColor()));
+        p.fillRect(r, drawing::ToQColor(form_.FormBackColor()));
     }
     drawLines(p);
 }
 
-std::vector<ShownLine> FormWidget::lines() const {
+std::vector<native::ShownLine> FormWidget::lines() const {
     // Whole dots, as drawLines rounds them on a screen of ratio 1.
-    const double tpp = TwipsPerPixel();
+    const double tpp = drawing::TwipsPerPixel();
     auto dot = [tpp](double twips) { return static_cast<int>(std::lround(twips / tpp)); };
-    std::vector<ShownLine> out;
+    std::vector<native::ShownLine> out;
     out.reserve(form_.lines_.size());
     for (const LineControl* line : form_.lines_)
-        out.push_back(ShownLine{QLine(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips())),
-                                ToQColor(line->BorderColor())});
+        out.push_back(native::ShownLine{QLine(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips())),
+                                drawing::ToQColor(line->BorderColor())});
     return out;
 }
 
 void FormWidget::drawLines(QPainter& p) const {
-    const double tpp = TwipsPerPixel();
+    const double tpp = drawing::TwipsPerPixel();
     for (const LineControl* line : form_.lines_) {
-        p.setPen(QPen(ToQColor(line->BorderColor()), 0));
+        p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.
         auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
@@ -87,7 +87,7 @@ void FormWidget::drawLines(QPainter& p) const {
 
 void FormWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (image_) image_->resize(size(), ToQColor(form_.FormBackColor()));
+    if (image_) image_->resize(size(), drawing::ToQColor(form_.FormBackColor()));
     App::Dispatch([this] { form_.resized(); });
 }
 
@@ -137,7 +137,7 @@ struct Form::Device {
 
 Form::Form(FormDesign design) : design_(std::move(design)), caption_(design_.caption) {
     SetBackColor(design_.backColor);
-    SetForeColor(design_.foreColor.value_or(kSystemWindowText));
+    SetForeColor(design_.foreColor.value_or(drawing::kSystemWindowText));
     SetFont(design_.font);
     device_ = std::make_unique<Device>();
 }
@@ -149,6 +149,8 @@ Form::~Form() {
         widget_ = nullptr;
     }
 }
+
+std::uintptr_t Form::RootWindow() { return native::RootWindow(); }
 
 QWidget* Form::Widget() const { return widget_; }
 
@@ -163,7 +165,7 @@ void Form::Load() {
     if (widget_) return;
     caption_ = design_.caption;
     SetBackColor(design_.backColor);
-    SetForeColor(design_.foreColor.value_or(kSystemWindowText));
+    SetForeColor(design_.foreColor.value_or(drawing::kSystemWindowText));
     SetFont(design_.font);
     ScaleTwips();
     SetCurrentX(0);
@@ -194,20 +196,20 @@ void Form::Load() {
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
     widget_->setWindowTitle(QString::fromStdString(caption_));
     if (design_.icon) widget_->setWindowIcon(ProgramIcon());
-    if (!design_.font.name.empty()) widget_->setFont(ToQFont(design_.font));
+    if (!design_.font.name.empty()) widget_->setFont(drawing::ToQFont(design_.font));
     widget_->useImage(design_.autoRedraw);
-    const QSize client(TwipsToPixels(design_.clientWidth), TwipsToPixels(design_.clientHeight));
+    const QSize client(drawing::TwipsToPixels(design_.clientWidth), drawing::TwipsToPixels(design_.clientHeight));
     if (design_.border == Border::None)
         widget_->resize(client);
     else
         widget_->setFixedSize(client);
     if (design_.autoRedraw) {
-        widget_->image()->resize(client, ToQColor(design_.backColor));
+        widget_->image()->resize(client, drawing::ToQColor(design_.backColor));
         AttachDevice(widget_->image());
         Cls();
     }
     for (Control* c : controls_) c->created(c->create(c->container_ ? c->container_->widget_ : widget_));
-    if (design_.backgroundBySystem && !design_.autoRedraw && SystemBackgroundAvailable()) {
+    if (design_.backgroundBySystem && !design_.autoRedraw && native::SystemBackgroundAvailable()) {
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setAttribute(Qt::WA_NoSystemBackground);
         // A picture paints all of itself, so a move shifts its pixels
@@ -236,7 +238,7 @@ void placeClientArea(QWidget& window, QPoint topLeft) {
 
 void Form::place() {
     if (!widget_) return;
-    const double tpp = TwipsPerPixel();
+    const double tpp = drawing::TwipsPerPixel();
     const QSize size = widget_->size();
     switch (design_.startPosition) {
     case StartPosition::Manual:
@@ -388,17 +390,17 @@ void Form::SetCaption(const std::string& caption) {
     widget_->setWindowTitle(QString::fromStdString(caption));
 }
 
-void Form::SetFormBackColor(Color c) {
-    if (c == Surface::BackColor()) return;
+void Form::SetFormBackColor(drawing::Color c) {
+    if (c == drawing::Surface::BackColor()) return;
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
     if (design_.backgroundBySystem) {
-        if (widget_->direct().backgroundChanged(ToQColor(c))) return;
+        if (widget_->direct().backgroundChanged(drawing::ToQColor(c))) return;
         widget_->direct().sync();
         QRegion controls;
         for (const Control* control : controls_)
             if (control->widget_ && control->widget_->isVisible()) controls += control->widget_->geometry();
-        if (PaintSystemBackground(widget_, ToQColor(c), controls)) return;
+        if (native::PaintSystemBackground(widget_, drawing::ToQColor(c), controls)) return;
     }
     widget_->update();
 }
@@ -414,7 +416,7 @@ void Form::Maximize() {
         // A Wayland client cannot put a window over the whole output by
         // itself: it asks the compositor for a fullscreen surface, which
         // has no decorations and is not tiled.
-        if (OnWayland()) widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
+        if (native::OnWayland()) widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
     } else {
         widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
     }
@@ -425,7 +427,7 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     if (!widget_ || nativeWindow == 0) return false;
     // Asked of the window system first: a window of another program that
     // is not there is no place to draw.
-    const QSize size = NativeWindowSize(nativeWindow) / widget_->devicePixelRatioF();
+    const QSize size = native::NativeWindowSize(nativeWindow) / widget_->devicePixelRatioF();
     if (size.isEmpty()) return false;
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
@@ -439,18 +441,18 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     return true;
 }
 
-double Form::Left() const { return widget_ ? PixelsToTwips(widget_->frameGeometry().x()) : 0; }
-double Form::Top() const { return widget_ ? PixelsToTwips(widget_->frameGeometry().y()) : 0; }
+double Form::Left() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().x()) : 0; }
+double Form::Top() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().y()) : 0; }
 double Form::Width() const {
-    return widget_ ? PixelsToTwips(widget_->frameGeometry().width()) : design_.clientWidth;
+    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().width()) : design_.clientWidth;
 }
 double Form::Height() const {
-    return widget_ ? PixelsToTwips(widget_->frameGeometry().height()) : design_.clientHeight;
+    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().height()) : design_.clientHeight;
 }
 
 void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     if (!widget_) return;
-    const double tpp = TwipsPerPixel();
+    const double tpp = drawing::TwipsPerPixel();
     auto rect = [tpp](const double* e) {
         const QPoint a(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
         const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
@@ -463,4 +465,4 @@ void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     widget_->update(rect(newTwips));
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

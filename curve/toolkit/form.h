@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "curve/color.h"
-#include "curve/surface.h"
+#include "curve/drawing/color.h"
+#include "curve/drawing/surface.h"
 
 class QWidget;
 class QImage;
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 class Control;
 class CommandButton;
@@ -34,9 +34,9 @@ struct FormDesign {
     StartPosition startPosition = StartPosition::SystemDefault;
     int left = 0, top = 0;  // twips: the client area's top-left corner on the screen
     int clientWidth = 4800, clientHeight = 3600;  // twips
-    Color backColor = 0x8000000Fu;  // the system's button face
-    std::optional<Color> foreColor;
-    Font font{};  // empty name: the program's default font
+    drawing::Color backColor = 0x8000000Fu;  // the system's button face
+    std::optional<drawing::Color> foreColor;
+    drawing::Font font{};  // empty name: the program's default font
     bool icon = true;
     bool autoRedraw = false;
     // The window system paints the background around the controls (where
@@ -45,7 +45,7 @@ struct FormDesign {
     bool backgroundBySystem = false;
 };
 
-class Form : public Surface {
+class Form : public drawing::Surface {
 public:
     explicit Form(FormDesign design);
     virtual ~Form();
@@ -64,8 +64,8 @@ public:
 
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
-    Color FormBackColor() const { return Surface::BackColor(); }
-    void SetFormBackColor(Color c);
+    drawing::Color FormBackColor() const { return drawing::Surface::BackColor(); }
+    void SetFormBackColor(drawing::Color c);
     void Maximize();
     // Shows the form inside a window of another program (a screen-saver
     // host's window, or the root window), covering it. False when there is
@@ -137,4 +137,4 @@ private:
     bool maximized_ = false;
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

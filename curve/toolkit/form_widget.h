@@ -3,20 +3,20 @@
 
 #include <QWidget>
 
-#include "curve/direct_painter.h"
-#include "curve/image_device.h"
+#include "curve/native/direct_painter.h"
+#include "curve/drawing/image_device.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 class Form;
 
 class FormWidget final : public QWidget {
 public:
     FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags);
-    ImageDevice* image() const { return image_.get(); }
+    drawing::ImageDevice* image() const { return image_.get(); }
     void useImage(bool on);
     // The running tick's drawing, straight to the window where it can.
-    DirectPainter& direct() { return direct_; }
+    native::DirectPainter& direct() { return direct_; }
     // Set while the toolkit itself closes the window: no close event then.
     bool closingByCode = false;
 
@@ -30,10 +30,10 @@ protected:
 private:
     // The line controls over the window's image.
     void drawLines(QPainter& p) const;
-    std::vector<ShownLine> lines() const;
+    std::vector<native::ShownLine> lines() const;
     Form& form_;
-    std::unique_ptr<ImageDevice> image_;
-    DirectPainter direct_;
+    std::unique_ptr<drawing::ImageDevice> image_;
+    native::DirectPainter direct_;
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

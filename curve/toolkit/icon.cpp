@@ -1,10 +1,10 @@
-#include "curve/icon.h"
+#include "curve/toolkit/icon.h"
 
 #include <QPainter>
 #include <QPolygonF>
 #include <cmath>
 
-namespace pendara {
+namespace pendara::toolkit {
 
 QImage ProgramIconImage(int size) {
     // The 16-colour palette's light grey, red, blue and dark grey.
@@ -37,4 +37,4 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-}  // namespace pendara
+}  // namespace pendara::toolkit

@@ -5,10 +5,10 @@
 #include <QIcon>
 #include <QImage>
 
-namespace pendara {
+namespace pendara::toolkit {
 
 // The icon drawn at size x size pixels (32 is the design size).
 QImage ProgramIconImage(int size = 32);
 QIcon ProgramIcon();
 
-}  // namespace pendara
+}  // namespace pendara::toolkit

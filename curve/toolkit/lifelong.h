@@ -4,7 +4,7 @@
 // other Qt resources, destroyed then by the exit handlers, would touch Qt's
 // own globals after they are gone. A normal end closes every window first.
 
-namespace pendara {
+namespace pendara::toolkit {
 
 template <class T>
 T& Lifelong() {
@@ -12,4 +12,4 @@ T& Lifelong() {
     return object;
 }
 
-}  // namespace pendara
+}  // namespace pendara::toolkit

@@ -1,13 +1,13 @@
-#include "curve/msgbox.h"
+#include "curve/toolkit/msgbox.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 
-#include "curve/twips.h"
+#include "curve/drawing/twips.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 namespace {
 
 constexpr int kMargin = 240;  // twips round the text and below the button
@@ -24,8 +24,8 @@ Layout Measure(const std::string& text) {
                                          QString::fromStdString(Label::DisplayText(text)));
     const int pad = 2;  // pixels, so that no glyph is clipped
     Layout l{};
-    l.textWidth = std::max(kMinTextWidth, static_cast<int>(std::ceil(PixelsToTwips(r.width() + pad))));
-    l.textHeight = static_cast<int>(std::ceil(PixelsToTwips(r.height() + pad)));
+    l.textWidth = std::max(kMinTextWidth, static_cast<int>(std::ceil(drawing::PixelsToTwips(r.width() + pad))));
+    l.textHeight = static_cast<int>(std::ceil(drawing::PixelsToTwips(r.height() + pad)));
     l.clientWidth = l.textWidth + 2 * kMargin;
     l.buttonLeft = (l.clientWidth - kButtonWidth) / 2;
     l.buttonTop = kMargin + l.textHeight + kMargin;
@@ -73,4 +73,4 @@ void MsgBox(const std::string& text, const std::string& title) {
     box.ShowModal();
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

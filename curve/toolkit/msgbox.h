@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "curve/controls.h"
-#include "curve/form.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 // Shows text with the caption title and returns when the box is closed
 // (OK, Enter, Esc or the close box).
@@ -32,4 +32,4 @@ private:
     void OK_Click() { Unload(); }
 };
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

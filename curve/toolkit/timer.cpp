@@ -1,12 +1,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "curve/app.h"
-#include "curve/controls.h"
-#include "curve/form.h"
-#include "curve/form_widget.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
+#include "curve/toolkit/form_widget.h"
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 
 struct Timer::Impl {
     QTimer timer;
@@ -52,4 +52,4 @@ void Timer::Fire() {
     if (straight && form_.widget_ == window) window->direct().end();
 }
 
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

@@ -1,4 +1,4 @@
-#include "saver/file_replace.h"
+#include "saver/profile/file_replace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include <unistd.h>
 #include <utility>
 
-#include "saver/small_file.h"
-#include "saver/temporary_file.h"
-#include "saver/unique_fd.h"
+#include "saver/profile/small_file.h"
+#include "saver/profile/temporary_file.h"
+#include "saver/profile/unique_fd.h"
 
-namespace pendara {
+namespace pendara::profile {
 namespace fs = std::filesystem;
 
 namespace {
@@ -224,4 +224,4 @@ bool ReplaceFile(const fs::path& path, const FileChange& change, ReplaceStatus* 
 
 void SetReplaceHookForTesting(ReplaceHook hook) { Hook() = std::move(hook); }
 
-}  // namespace pendara
+}  // namespace pendara::profile

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace pendara {
+namespace pendara::profile {
 
 struct ReplaceStatus {
     int error = 0;       // errno of a failure, EINVAL for a refusal by `change`
@@ -51,4 +51,4 @@ bool ReplaceFile(const std::filesystem::path& path, const FileChange& change, Re
 using ReplaceHook = std::function<bool(const std::filesystem::path& temporaryFile)>;
 void SetReplaceHookForTesting(ReplaceHook hook);
 
-}  // namespace pendara
+}  // namespace pendara::profile

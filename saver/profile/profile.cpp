@@ -1,13 +1,13 @@
-#include "saver/profile.h"
+#include "saver/profile/profile.h"
 
 #include <cerrno>
 #include <optional>
 #include <utility>
 
-#include "saver/profile_encoding.h"
-#include "saver/small_file.h"
+#include "saver/profile/profile_encoding.h"
+#include "saver/profile/small_file.h"
 
-namespace pendara {
+namespace pendara::profile {
 
 namespace {
 
@@ -311,4 +311,4 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 void SetProfileWriteHookForTesting(ProfileWriteHook hook) { SetReplaceHookForTesting(std::move(hook)); }
 
-}  // namespace pendara
+}  // namespace pendara::profile

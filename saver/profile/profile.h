@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "saver/file_replace.h"
+#include "saver/profile/file_replace.h"
 
-namespace pendara {
+namespace pendara::profile {
 
 // The value of `key` in `section` of `file`, blanks around it removed and one
 // pair of matching quotes (' or ") around the whole value dropped, cut to
@@ -75,4 +75,4 @@ std::optional<std::string> ProfileReadProblem(const std::filesystem::path& file)
 using ProfileWriteHook = ReplaceHook;
 void SetProfileWriteHookForTesting(ProfileWriteHook hook);
 
-}  // namespace pendara
+}  // namespace pendara::profile

@@ -1,8 +1,8 @@
-#include "saver/profile_encoding.h"
+#include "saver/profile/profile_encoding.h"
 
 #include <cstdint>
 
-namespace pendara {
+namespace pendara::profile {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -151,4 +151,4 @@ bool FitsProfileEncoding(std::string_view s, ProfileEncoding encoding) {
     return true;
 }
 
-}  // namespace pendara
+}  // namespace pendara::profile

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pendara {
+namespace pendara::profile {
 
 enum class ProfileEncoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
 
@@ -28,4 +28,4 @@ std::string EncodeProfile(const ProfileText& text);
 // bytes, valid UTF-8 into the others.
 bool FitsProfileEncoding(std::string_view s, ProfileEncoding encoding);
 
-}  // namespace pendara
+}  // namespace pendara::profile

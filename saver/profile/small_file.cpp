@@ -1,4 +1,4 @@
-#include "saver/small_file.h"
+#include "saver/profile/small_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pendara {
+namespace pendara::profile {
 namespace {
 
 SmallFileRead Failed(int error, std::string reason) {
@@ -90,4 +90,4 @@ SmallFileRead ReadSmallFile(const std::filesystem::path& path, std::size_t maxSi
     return r;
 }
 
-}  // namespace pendara
+}  // namespace pendara::profile

@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace pendara {
+namespace pendara::profile {
 
 // Settings files are a few hundred bytes; this leaves room for long comments.
 inline constexpr std::size_t kMaxSettingsFileSize = 8u << 20;
@@ -36,4 +36,4 @@ std::string TooLargeReason(std::size_t size, std::size_t maxSize = kMaxSettingsF
 // "Not a regular file (a FIFO)", ...), or nothing for a regular file.
 std::optional<std::string> NotRegularReason(mode_t mode);
 
-}  // namespace pendara
+}  // namespace pendara::profile

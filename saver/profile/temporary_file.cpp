@@ -1,4 +1,4 @@
-#include "saver/temporary_file.h"
+#include "saver/profile/temporary_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace pendara {
+namespace pendara::profile {
 namespace fs = std::filesystem;
 
 namespace {
@@ -145,4 +145,4 @@ void TemporaryFile::Release() {
     Disarm();
 }
 
-}  // namespace pendara
+}  // namespace pendara::profile

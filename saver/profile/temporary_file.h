@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "saver/unique_fd.h"
+#include "saver/profile/unique_fd.h"
 
-namespace pendara {
+namespace pendara::profile {
 
 // Removes the temporary files for `name` in `folder` whose writer has gone
 // (the pid in the name names no process) and that were made before `before`.
@@ -37,4 +37,4 @@ private:
     bool handlers_[3] = {};  // which signals' handlers this file installed
 };
 
-}  // namespace pendara
+}  // namespace pendara::profile

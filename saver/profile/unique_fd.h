@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace pendara {
+namespace pendara::profile {
 
 class UniqueFd {
 public:
@@ -29,4 +29,4 @@ private:
     int fd_;
 };
 
-}  // namespace pendara
+}  // namespace pendara::profile

@@ -53,7 +53,7 @@ TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
         int ticks;
     };
     for (const Row& row : {Row{"coarse step", 500, 400}, Row{"fine step", 5, 300}, Row{"one tick", 500, 1}}) {
-        TheFigure().step = static_cast<float>(row.step) / 1000;
+        model::TheFigure().step = static_cast<float>(row.step) / 1000;
         Ticks(row.ticks);
         EXPECT_EQ(Check(), "") << row.name << ", after " << row.ticks << " ticks";
     }
@@ -153,7 +153,7 @@ TEST_F(BoardScreenTest, ClosingTheBoardFreesItsServerPixmap) {
         // As in the running program, the window system has taken the
         // window down before the toolkit deletes it.
         QPointer<QWindow> shown = TheBoard().Widget()->windowHandle();
-        tk::App::Dispatch([] { TheBoard().Unload(); });
+        toolkit::App::Dispatch([] { TheBoard().Unload(); });
         QElapsedTimer waited;
         waited.start();
         while (shown && shown->isExposed() && waited.elapsed() < 5000) ProcessEvents();

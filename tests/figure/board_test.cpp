@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "curve/counted_loop.h"
-#include "curve/numbers.h"
+#include "curve/model/counted_loop.h"
+#include "curve/model/numbers.h"
 #include "figure_fixture.h"
 
 namespace pendara::figure::testing {
@@ -90,16 +90,16 @@ TEST_F(BoardTest, CaptionShowsMAndNThenTheAngleOfTheNextPoint) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         board().Command3.Press();
-        TheFigure().m = row.m;
-        TheFigure().n = row.n;
-        TheFigure().theta = 77;
+        model::TheFigure().m = row.m;
+        model::TheFigure().n = row.n;
+        model::TheFigure().theta = 77;
         Open();
         EXPECT_EQ(board().Caption(), row.head);
-        EXPECT_EQ(TheFigure().theta, 0) << "every opening starts at θ = 0";
+        EXPECT_EQ(model::TheFigure().theta, 0) << "every opening starts at θ = 0";
         board().Timer1.Fire();
         const std::string head(row.head, std::strlen(row.head) - std::strlen("θ"));
         EXPECT_EQ(board().Caption(), head + kGap + "0.500");
-        EXPECT_EQ(TheFigure().theta, 0.5f);
+        EXPECT_EQ(model::TheFigure().theta, 0.5f);
     }
 }
 
@@ -107,8 +107,8 @@ TEST_F(BoardTest, FirstTickDrawsNothingNewAndPutsTheLinesThroughTheStartPoint) {
     const QImage before = board().Image();
     board().Timer1.Fire();
     EXPECT_EQ(board().Image(), before) << "a segment of no length on the start point, already set";
-    EXPECT_EQ(TheFigure().lastX, 1200);
-    EXPECT_EQ(TheFigure().lastY, -200);
+    EXPECT_EQ(model::TheFigure().lastX, 1200);
+    EXPECT_EQ(model::TheFigure().lastY, -200);
     struct End {
         const char* name;
         float value, expected;
@@ -139,16 +139,16 @@ TEST_F(BoardTest, LinesFollowThePointJustPlotted) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         board().Command3.Press();
-        TheFigure().m = row.m;
-        TheFigure().n = row.n;
-        TheFigure().step = row.step;
+        model::TheFigure().m = row.m;
+        model::TheFigure().n = row.n;
+        model::TheFigure().step = row.step;
         Open();
         for (int tick = 1; tick <= 400; ++tick) {
-            const float theta = TheFigure().theta;
+            const float theta = model::TheFigure().theta;
             board().Timer1.Fire();
-            const PlotPoint p = FigurePoint(theta, row.m, row.n, 200, -200, 1000, +1);
-            ASSERT_EQ(TheFigure().lastX, p.x) << tick;
-            ASSERT_EQ(TheFigure().lastY, p.y) << tick;
+            const model::PlotPoint p = model::FigurePoint(theta, row.m, row.n, 200, -200, 1000, +1);
+            ASSERT_EQ(model::TheFigure().lastX, p.x) << tick;
+            ASSERT_EQ(model::TheFigure().lastY, p.y) << tick;
             ASSERT_EQ(board().CurrentX(), static_cast<float>(p.x)) << tick;
             // The projection lines cross at the point, to the precision of the
             // line ends' twips.
@@ -158,7 +158,7 @@ TEST_F(BoardTest, LinesFollowThePointJustPlotted) {
             ASSERT_NEAR(board().Line2.X2(), p.x, 1e-3) << tick;
             ASSERT_NEAR(std::hypot(board().LineY.X2() - 2800, board().LineY.Y2() + 200), 1000, 1e-2) << tick;
             ASSERT_NEAR(std::hypot(board().LineX.X2() - 200, board().LineX.Y2() + 2800), 1000, 1e-2) << tick;
-            ASSERT_EQ(TheFigure().theta, Sum32(theta, row.step)) << tick;
+            ASSERT_EQ(model::TheFigure().theta, model::Sum32(theta, row.step)) << tick;
         }
     }
 }
@@ -213,7 +213,7 @@ TEST_F(BoardTest, SegmentsAreBlueAndStayInsideTheFiguresSquare) {
     ExpectChangesOnlyInsideTheFigure(before, after);
     // Points the figure passes through: each end of a segment is drawn.
     for (float theta : {36.0f, 90.0f, 15.0f, 181.5f, 359.5f}) {
-        const PlotPoint p = FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
+        const model::PlotPoint p = model::FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
         EXPECT_EQ(At(after, p.x, p.y), kBlue) << "θ = " << theta;
     }
 }
@@ -222,8 +222,8 @@ TEST_F(BoardTest, ThetaGrowsWithoutWrappingAndTheFigureRetracesItself) {
     Ticks(720);
     EXPECT_EQ(board().Caption(), kHead + kGap + "360.000");
     Ticks(1);
-    EXPECT_NEAR(TheFigure().lastX, 1200, 1e-6) << "at 360 the figure is back at its start";
-    EXPECT_NEAR(TheFigure().lastY, -200, 1e-3);
+    EXPECT_NEAR(model::TheFigure().lastX, 1200, 1e-6) << "at 360 the figure is back at its start";
+    EXPECT_NEAR(model::TheFigure().lastY, -200, 1e-3);
     const QImage closed = board().Image();
     Ticks(40);
     EXPECT_EQ(board().Caption(), kHead + kGap + "380.500");
@@ -231,17 +231,17 @@ TEST_F(BoardTest, ThetaGrowsWithoutWrappingAndTheFigureRetracesItself) {
 }
 
 TEST_F(BoardTest, ThetaStopsGrowingWhereTheStepIsLostButTheBoardRuns) {
-    TheFigure().step = 0.005f;
-    TheFigure().theta = 131072;
+    model::TheFigure().step = 0.005f;
+    model::TheFigure().theta = 131072;
     board().Timer1.Fire();
-    EXPECT_EQ(TheFigure().theta, 131072);
+    EXPECT_EQ(model::TheFigure().theta, 131072);
     EXPECT_EQ(board().Caption(), kHead + kGap + "131072.000");
     EXPECT_TRUE(board().Timer1.Enabled());
 }
 
 TEST_F(BoardTest, PauseStopsTheTicksAndResumeContinuesFromTheSamePoint) {
     Ticks(4);
-    const float theta = TheFigure().theta;
+    const float theta = model::TheFigure().theta;
     const float x = board().CurrentX(), y = board().CurrentY();
     const std::string caption = board().Caption();
     const QImage image = board().Image();
@@ -250,7 +250,7 @@ TEST_F(BoardTest, PauseStopsTheTicksAndResumeContinuesFromTheSamePoint) {
     EXPECT_FALSE(board().Timer1.Enabled());
     EXPECT_EQ(board().Command1.Caption(), "再開");
     Ticks(3);
-    EXPECT_EQ(TheFigure().theta, theta);
+    EXPECT_EQ(model::TheFigure().theta, theta);
     EXPECT_EQ(board().Caption(), caption);
     EXPECT_EQ(board().Image(), image);
     EXPECT_EQ(board().CurrentX(), x);
@@ -260,9 +260,9 @@ TEST_F(BoardTest, PauseStopsTheTicksAndResumeContinuesFromTheSamePoint) {
     EXPECT_TRUE(board().Timer1.Enabled());
     EXPECT_EQ(board().Command1.Caption(), "一時停止");
     board().Timer1.Fire();
-    const PlotPoint p = FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
-    EXPECT_EQ(TheFigure().lastX, p.x) << "the next point is the one at the paused θ";
-    EXPECT_EQ(TheFigure().theta, Sum32(theta, 0.5));
+    const model::PlotPoint p = model::FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
+    EXPECT_EQ(model::TheFigure().lastX, p.x) << "the next point is the one at the paused θ";
+    EXPECT_EQ(model::TheFigure().theta, model::Sum32(theta, 0.5));
     // The segment joins the point drawn before the pause to the new one.
     const QImage resumed = board().Image();
     const double midX = (x + p.x) / 2, midY = (y + p.y) / 2;
@@ -280,9 +280,9 @@ TEST_F(BoardTest, PrintStopsTheTimerShowsInsatuAndLeavesTheBoardPaused) {
         Open();
         Ticks(3);
         if (row.pausedFirst) board().Command1.Press();
-        const float theta = TheFigure().theta;
+        const float theta = model::TheFigure().theta;
         int shown = 0;
-        tk::App::SetModalDriver([&](tk::Form& f) {
+        toolkit::App::SetModalDriver([&](toolkit::Form& f) {
             ASSERT_EQ(&f, &TheInsatu());
             EXPECT_TRUE(TheInsatu().IsVisible());
             EXPECT_FALSE(board().Timer1.Enabled()) << "no tick while the confirmation is open";
@@ -294,7 +294,7 @@ TEST_F(BoardTest, PrintStopsTheTimerShowsInsatuAndLeavesTheBoardPaused) {
         EXPECT_FALSE(TheInsatu().IsLoaded());
         EXPECT_FALSE(board().Timer1.Enabled());
         EXPECT_EQ(board().Command1.Caption(), "再開");
-        EXPECT_EQ(TheFigure().theta, theta);
+        EXPECT_EQ(model::TheFigure().theta, theta);
         board().Command1.Press();
         EXPECT_TRUE(board().Timer1.Enabled()) << "the pause button starts it again";
     }
@@ -306,12 +306,12 @@ TEST_F(BoardTest, ClosingWhilePausedAndReopeningGivesAFreshRunningBoard) {
     board().Command1.Press();
     board().Command3.Press();
     EXPECT_FALSE(board().IsLoaded());
-    EXPECT_EQ(TheFigure().theta, 25) << "closing leaves the figure state alone";
+    EXPECT_EQ(model::TheFigure().theta, 25) << "closing leaves the figure state alone";
     Open();
     EXPECT_TRUE(board().Timer1.Enabled());
     EXPECT_EQ(board().Command1.Caption(), "一時停止");
     EXPECT_EQ(board().Widget()->focusWidget(), board().Command1.Widget()) << "first in the tab order";
-    EXPECT_EQ(TheFigure().theta, 0);
+    EXPECT_EQ(model::TheFigure().theta, 0);
     EXPECT_EQ(board().Image(), fresh);
 }
 
@@ -327,20 +327,20 @@ TEST_F(BoardTest, MultipliersNearTheDoubleRangeDrawNoNaN) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         board().Command3.Press();
-        TheFigure().m = row.m;
-        TheFigure().n = row.n;
+        model::TheFigure().m = row.m;
+        model::TheFigure().n = row.n;
         Open();
         const QImage before = board().Image();
         for (int tick = 0; tick < 300; ++tick) {
             board().Timer1.Fire();
-            for (const tk::LineControl* l : {&board().LineY, &board().LineX, &board().Line1, &board().Line2})
+            for (const toolkit::LineControl* l : {&board().LineY, &board().LineX, &board().Line1, &board().Line2})
                 for (float v : {l->X1(), l->Y1(), l->X2(), l->Y2()}) ASSERT_TRUE(std::isfinite(v)) << tick;
             ASSERT_NEAR(std::hypot(board().LineY.X2() - 2800, board().LineY.Y2() + 200), 1000, 1e-2) << tick;
             ASSERT_NEAR(std::hypot(board().LineX.X2() - 200, board().LineX.Y2() + 2800), 1000, 1e-2) << tick;
-            ASSERT_GE(TheFigure().lastX, -800) << tick;
-            ASSERT_LE(TheFigure().lastX, 1200) << tick;
-            ASSERT_GE(TheFigure().lastY, -1200) << tick;
-            ASSERT_LE(TheFigure().lastY, 800) << tick;
+            ASSERT_GE(model::TheFigure().lastX, -800) << tick;
+            ASSERT_LE(model::TheFigure().lastX, 1200) << tick;
+            ASSERT_GE(model::TheFigure().lastY, -1200) << tick;
+            ASSERT_LE(model::TheFigure().lastY, 800) << tick;
         }
         EXPECT_EQ(board().Caption().find("Overflow"), std::string::npos) << board().Caption();
         EXPECT_NE(board().Caption().find("θ= 150.000"), std::string::npos) << board().Caption();

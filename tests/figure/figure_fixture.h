@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "curve/app.h"
-#include "curve/form.h"
-#include "curve/lissajous.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/form.h"
+#include "curve/model/lissajous.h"
 #include "figure/board.h"
 #include "figure/form1.h"
 #include "figure/frmabout.h"
@@ -20,17 +20,17 @@ namespace pendara::figure::testing {
 class FigureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tk::App::SetTitle(kApplicationTitle);
-        tk::App::SetVersion({PENDARA_VERSION_MAJOR, PENDARA_VERSION_MINOR, PENDARA_VERSION_PATCH});
-        TheFigure() = FigureState{.m = 5, .n = 6, .step = 0.5f};
+        toolkit::App::SetTitle(kApplicationTitle);
+        toolkit::App::SetVersion({PENDARA_VERSION_MAJOR, PENDARA_VERSION_MINOR, PENDARA_VERSION_PATCH});
+        model::TheFigure() = model::FigureState{.m = 5, .n = 6, .step = 0.5f};
     }
 
     void TearDown() override {
         // Closing the main window ends the program; Dispatch takes that end.
-        for (tk::Form* f : {static_cast<tk::Form*>(&TheBoard()), static_cast<tk::Form*>(&TheAbout()),
-                            static_cast<tk::Form*>(&TheInsatu()), static_cast<tk::Form*>(&TheForm1())})
-            tk::App::Dispatch([f] { f->Unload(); });
-        tk::App::ResetForTesting();
+        for (toolkit::Form* f : {static_cast<toolkit::Form*>(&TheBoard()), static_cast<toolkit::Form*>(&TheAbout()),
+                            static_cast<toolkit::Form*>(&TheInsatu()), static_cast<toolkit::Form*>(&TheForm1())})
+            toolkit::App::Dispatch([f] { f->Unload(); });
+        toolkit::App::ResetForTesting();
     }
 
     // Lets the platform activate a window just shown, so that focus lands.

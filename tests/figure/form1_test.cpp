@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "curve/msgbox.h"
-#include "curve/numbers.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/numbers.h"
 #include "../screen_pixels.h"
 #include "figure_fixture.h"
 
@@ -18,7 +18,7 @@ class Form1Test : public FigureTest {
 protected:
     void SetUp() override {
         FigureTest::SetUp();
-        TheFigure() = FigureState{};  // as at program start
+        model::TheFigure() = model::FigureState{};  // as at program start
         form().Show();
         Settle();
     }
@@ -31,10 +31,10 @@ TEST_F(Form1Test, StartsWithFiveSixLowestPrecisionAndFocusInM) {
     EXPECT_EQ(form().Text(1).Text(), "6");
     EXPECT_EQ(form().Combo1.Text(), "最低");
     EXPECT_EQ(form().Combo1.ListIndex(), 4);
-    EXPECT_EQ(TheFigure().step, 0.5f) << "the load selects 最低 and that selection sets the step";
+    EXPECT_EQ(model::TheFigure().step, 0.5f) << "the load selects 最低 and that selection sets the step";
     EXPECT_TRUE(form().Text(0).HasFocus());
     EXPECT_EQ(form().FocusIndex(), 0);
-    EXPECT_EQ(form().Label3.Caption(), kParameterLabelText);
+    EXPECT_EQ(form().Label3.Caption(), model::kParameterLabelText);
     const std::vector<std::string> entries = {"最高", "高", "中", "低", "最低"};
     ASSERT_EQ(form().Combo1.ListCount(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(form().Combo1.List(i), entries[static_cast<std::size_t>(i)]);
@@ -51,9 +51,9 @@ TEST_F(Form1Test, ParameterLabelIsCrispWithTheThreeStemsOfM) {
 }
 
 TEST_F(Form1Test, PickingAPrecisionSetsTheStep) {
-    for (int i = 0; i < static_cast<int>(kPrecisions.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(model::kPrecisions.size()); ++i) {
         form().Combo1.Pick(i);
-        EXPECT_EQ(TheFigure().step, kPrecisions[static_cast<std::size_t>(i)].step) << kPrecisions[static_cast<std::size_t>(i)].label;
+        EXPECT_EQ(model::TheFigure().step, model::kPrecisions[static_cast<std::size_t>(i)].step) << model::kPrecisions[static_cast<std::size_t>(i)].label;
     }
 }
 
@@ -141,12 +141,12 @@ TEST_F(Form1Test, EnterInEitherBoxDrawsWithTheBoxesNumbers) {
             form().Text(1).SetText(row.n);
             form().Text(box).SetFocus();
             int boards = 0;
-            tk::App::SetModalDriver([&](tk::Form& shown) {
+            toolkit::App::SetModalDriver([&](toolkit::Form& shown) {
                 ASSERT_EQ(&shown, &TheBoard());
                 EXPECT_EQ(QApplication::activeModalWidget(), TheBoard().Widget())
                     << "the main window takes no input while the board is open";
-                EXPECT_EQ(TheFigure().m, row.storedM);
-                EXPECT_EQ(TheFigure().n, row.storedN);
+                EXPECT_EQ(model::TheFigure().m, row.storedM);
+                EXPECT_EQ(model::TheFigure().n, row.storedN);
                 ++boards;
             });
             form().PressEnter();
@@ -176,15 +176,15 @@ const std::vector<RefusedRow> kRefusedRows = {
 TEST_F(Form1Test, DrawRefusesNumbersTheirFieldCannotHold) {
     for (const RefusedRow& row : kRefusedRows) {
         SCOPED_TRACE(row.name);
-        TheFigure().m = 7;
-        TheFigure().n = 8;
+        model::TheFigure().m = 7;
+        model::TheFigure().n = 8;
         form().Text(0).SetText(row.m);
         form().Text(1).SetText(row.n);
         form().Text(1 - row.box).SetFocus();
         std::vector<std::string> messages;
         bool boardShown = false;
-        tk::App::SetModalDriver([&](tk::Form& shown) {
-            if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&shown)) {
+        toolkit::App::SetModalDriver([&](toolkit::Form& shown) {
+            if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&shown)) {
                 messages.push_back(box->Text());
                 EXPECT_EQ(box->Title(), kApplicationTitle);
                 box->PressEnter();
@@ -194,8 +194,8 @@ TEST_F(Form1Test, DrawRefusesNumbersTheirFieldCannotHold) {
         form().Command1.Press();
         EXPECT_FALSE(boardShown);
         EXPECT_EQ(messages, std::vector<std::string>{row.message});
-        EXPECT_EQ(TheFigure().m, 7) << "nothing is stored";
-        EXPECT_EQ(TheFigure().n, 8) << "nothing is stored";
+        EXPECT_EQ(model::TheFigure().m, 7) << "nothing is stored";
+        EXPECT_EQ(model::TheFigure().n, 8) << "nothing is stored";
         EXPECT_TRUE(form().Text(row.box).HasFocus());
         EXPECT_EQ(form().FocusIndex(), row.box);
         EXPECT_EQ(form().Text(row.box).SelText(), form().Text(row.box).Text());
@@ -213,11 +213,11 @@ TEST_F(Form1Test, ClosingTheMainWindowEndsTheProgramAtOnce) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (tk::App::Ended()) tk::App::ResetForTesting();
+        if (toolkit::App::Ended()) toolkit::App::ResetForTesting();
         form().Show();
         Settle();
         row.close();
-        EXPECT_TRUE(tk::App::Ended());
+        EXPECT_TRUE(toolkit::App::Ended());
         EXPECT_FALSE(form().IsLoaded());
     }
 }
@@ -225,15 +225,15 @@ TEST_F(Form1Test, ClosingTheMainWindowEndsTheProgramAtOnce) {
 TEST_F(Form1Test, EndingWhileTheBoardIsOpenRunsNoFurtherHandler) {
     // The board is open (modal) when the program ends: its timer gives no
     // more ticks and the draw handler does not go on after the modal wait.
-    tk::App::SetModalDriver([&](tk::Form& shown) {
+    toolkit::App::SetModalDriver([&](toolkit::Form& shown) {
         ASSERT_EQ(&shown, &TheBoard());
-        tk::App::Dispatch([] { TheForm1().Unload(); });
-        const float theta = TheFigure().theta;
+        toolkit::App::Dispatch([] { TheForm1().Unload(); });
+        const float theta = model::TheFigure().theta;
         TheBoard().Timer1.Fire();
-        EXPECT_EQ(TheFigure().theta, theta);
+        EXPECT_EQ(model::TheFigure().theta, theta);
     });
     form().Command1.Press();
-    EXPECT_TRUE(tk::App::Ended());
+    EXPECT_TRUE(toolkit::App::Ended());
     EXPECT_FALSE(TheBoard().IsLoaded());
 }
 

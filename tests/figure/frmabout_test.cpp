@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "curve/numbers.h"
+#include "curve/model/numbers.h"
 #include "figure_fixture.h"
 
 namespace pendara::figure::testing {
@@ -40,7 +40,7 @@ void RunTheAnimation() {
             EXPECT_EQ(a.lblVersion.Caption(), "ﾊﾞｰｼﾞｮﾝ " + it->second) << "tick " << tick;
         }
         if (tick >= 32) {
-            EXPECT_EQ(a.lblVersion.Caption(), "ﾊﾞｰｼﾞｮﾝ " + Text32(ToSingle((tick - 1) / 100.0))) << "tick " << tick;
+            EXPECT_EQ(a.lblVersion.Caption(), "ﾊﾞｰｼﾞｮﾝ " + model::Text32(model::ToSingle((tick - 1) / 100.0))) << "tick " << tick;
         }
         EXPECT_EQ(a.Shape2.Width(), std::lround(4035 / 1.46 * a.ProgressValue())) << "tick " << tick;
         EXPECT_EQ(a.lblTitle.Visible(), tick == 147) << "tick " << tick;
@@ -54,7 +54,7 @@ void RunTheAnimation() {
 TEST_F(AboutTest, CountsUpToTheVersionAndShowsTheTitleEachOpening) {
     TheForm1().Show();
     int openings = 0;
-    tk::App::SetModalDriver([&](tk::Form& shown) {
+    toolkit::App::SetModalDriver([&](toolkit::Form& shown) {
         ASSERT_EQ(&shown, &TheAbout());
         ++openings;
         SCOPED_TRACE("opening " + std::to_string(openings));
@@ -103,7 +103,7 @@ TEST_F(AboutTest, OkEnterEscAndTheCloseBoxCloseItAtAnyMoment) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         bool closed = false;
-        tk::App::SetModalDriver([&](tk::Form&) {
+        toolkit::App::SetModalDriver([&](toolkit::Form&) {
             for (int i = 0; i < row.ticks; ++i) about().Timer1.Fire();
             row.close(about());
             closed = !about().IsLoaded();

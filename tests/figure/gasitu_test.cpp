@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/printer.h"
+#include "curve/toolkit/app.h"
+#include "curve/print/printer.h"
 #include "figure/gasitu.h"
 #include "figure/program.h"
 #include "../screen_pixels.h"
@@ -21,20 +21,20 @@ namespace {
 class GasituTest : public FigureTest {
 protected:
     void TearDown() override {
-        tk::App::Dispatch([] { TheGasitu().Unload(); });
+        toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        ThePrinter().ResetForTesting();
+        print::ThePrinter().ResetForTesting();
     }
 
     static void UsePrinterAt(int quality) {
-        ThePrinter().SetDefaultPrinterForTesting(cups::DefaultPrinter{"Test", quality});
+        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", quality});
     }
 
     // The index of the button pressed in, 0 for none; more than one pressed
     // is a fault of its own.
     static int Pressed(Gasitu& g) {
         int pressed = 0, count = 0;
-        g.Option1.ForEach([&](int i, tk::OptionButton& b) {
+        g.Option1.ForEach([&](int i, toolkit::OptionButton& b) {
             if (b.Value()) {
                 pressed = i;
                 ++count;
@@ -75,7 +75,7 @@ TEST_F(GasituTest, OpeningShowsThePrinterLevelAndOnlyOkAfterASelectionWrites) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ThePrinter().ResetForTesting();
+        print::ThePrinter().ResetForTesting();
         UsePrinterAt(row.printerQuality);
         Gasitu& g = TheGasitu();
         g.Load();
@@ -93,7 +93,7 @@ TEST_F(GasituTest, OpeningShowsThePrinterLevelAndOnlyOkAfterASelectionWrites) {
             break;
         }
         EXPECT_FALSE(g.IsLoaded());
-        EXPECT_EQ(ThePrinter().PrintQuality(), row.qualityAfter);
+        EXPECT_EQ(print::ThePrinter().PrintQuality(), row.qualityAfter);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(GasituTest, EachOpeningStartsAfreshFromThePrinter) {
     EXPECT_EQ(Pressed(g), 3) << "the printer's level, not the last press";
     EXPECT_EQ(g.chosenQuality, -3);
     g.Command1.Press();
-    EXPECT_EQ(ThePrinter().PrintQuality(), -3);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), -3);
 
     // A level set stays for the run and shows at the next opening.
     g.Load();
@@ -117,7 +117,7 @@ TEST_F(GasituTest, EachOpeningStartsAfreshFromThePrinter) {
     g.Load();
     EXPECT_EQ(Pressed(g), 1);
     g.Command2.Press();
-    EXPECT_EQ(ThePrinter().PrintQuality(), -1);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), -1);
 }
 
 TEST_F(GasituTest, TheLevelThatIsDownIsDrawnPushedIn) {
@@ -143,17 +143,17 @@ TEST_F(GasituTest, TheLevelThatIsDownIsDrawnPushedIn) {
 }
 
 TEST_F(GasituTest, WithoutAPrinterNoButtonIsPressedAndOkWritesNothing) {
-    ThePrinter().SetDefaultPrinterForTesting(std::nullopt);
+    print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt);
     Gasitu& g = TheGasitu();
     g.Load();
     EXPECT_EQ(Pressed(g), 0);
     EXPECT_EQ(g.chosenQuality, 0);
     g.Command1.Press();
-    EXPECT_EQ(ThePrinter().PrintQuality(), 0);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), 0);
 
     // A printer found later reports its own level: nothing was written.
     UsePrinterAt(-4);
-    EXPECT_EQ(ThePrinter().PrintQuality(), -4);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), -4);
 }
 
 TEST_F(GasituTest, TheWindowAsDesigned) {
@@ -174,7 +174,7 @@ TEST_F(GasituTest, TheWindowAsDesigned) {
     g.PressEsc();
     EXPECT_TRUE(g.IsLoaded()) << "nor is either the cancel button";
     g.Command2.Press();
-    EXPECT_EQ(ThePrinter().PrintQuality(), -3);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), -3);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/counted_loop.h"
-#include "curve/lissajous.h"
-#include "curve/msgbox.h"
-#include "curve/numbers.h"
-#include "curve/printer.h"
-#include "curve/surface_device.h"
+#include "curve/toolkit/app.h"
+#include "curve/model/counted_loop.h"
+#include "curve/model/lissajous.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/numbers.h"
+#include "curve/print/printer.h"
+#include "curve/drawing/surface_device.h"
 #include "figure/board.h"
 #include "figure/gasitu.h"
 #include "figure/insatu.h"
@@ -40,14 +40,14 @@ protected:
     void SetUp() override {
         FigureTest::SetUp();
         ASSERT_TRUE(output.isValid());
-        ThePrinter().SetDefaultPrinterForTesting(cups::DefaultPrinter{"Test", -3});
-        ThePrinter().SetOutputForTesting(output.path().toStdString());
+        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
+        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
     }
 
     void TearDown() override {
-        tk::App::Dispatch([] { TheGasitu().Unload(); });
+        toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        ThePrinter().ResetForTesting();
+        print::ThePrinter().ResetForTesting();
     }
 
     // The window shown modeless: its resize draws the preview.
@@ -64,7 +64,7 @@ protected:
 
     // Where a point of the preview lands in Picture1's image.
     static QPoint PreviewDot(Insatu& w, double x, double y) {
-        const double k = static_cast<Surface&>(w.Picture1).Device()->dotsPerTwip();
+        const double k = static_cast<drawing::Surface&>(w.Picture1).Device()->dotsPerTwip();
         return QPoint(static_cast<int>(std::lround(w.Picture1.UserToTwipsX(x) * k)),
                       static_cast<int>(std::lround(w.Picture1.UserToTwipsY(y) * k)));
     }
@@ -90,7 +90,7 @@ protected:
     // θ as the board reaches it: the step added again and again from 0.
     static float ThetaAfter(float step, double atLeast) {
         float theta = 0;
-        while (theta < atLeast) theta = Sum32(theta, step);
+        while (theta < atLeast) theta = model::Sum32(theta, step);
         return theta;
     }
 
@@ -110,16 +110,16 @@ TEST_F(InsatuTest, OpensFromTheBoardAndLeavesItPausedWithResumeOffered) {
         board.Show();
         for (int i = 0; i < 20; ++i) board.Timer1.Fire();
         if (row.pausedBefore) board.Command1.Press();
-        const float theta = TheFigure().theta;
+        const float theta = model::TheFigure().theta;
 
         bool shown = false, timerOnInside = true;
         float thetaInside = -1;
-        tk::App::SetModalDriver([&](tk::Form& f) {
+        toolkit::App::SetModalDriver([&](toolkit::Form& f) {
             if (&f != &TheInsatu()) return;
             shown = f.IsVisible();
             timerOnInside = board.Timer1.Enabled();
             board.Timer1.Fire();  // a stopped timer delivers no tick
-            thetaInside = TheFigure().theta;
+            thetaInside = model::TheFigure().theta;
             TheInsatu().Command2.Press();
         });
         board.Command2.Press();
@@ -130,13 +130,13 @@ TEST_F(InsatuTest, OpensFromTheBoardAndLeavesItPausedWithResumeOffered) {
         EXPECT_FALSE(TheInsatu().IsLoaded()) << "閉じる unloads the window";
         EXPECT_FALSE(board.Timer1.Enabled());
         EXPECT_EQ(board.Command1.Caption(), "再開");
-        EXPECT_EQ(TheFigure().theta, theta);
+        EXPECT_EQ(model::TheFigure().theta, theta);
 
         board.Command1.Press();
         EXPECT_TRUE(board.Timer1.Enabled()) << "one press resumes";
         EXPECT_EQ(board.Command1.Caption(), "一時停止");
         board.Unload();
-        tk::App::SetModalDriver({});
+        toolkit::App::SetModalDriver({});
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(InsatuTest, LabelsShowMWithFifteenDigitsAndNWithSeven) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TheFigure().m = row.m;
-        TheFigure().n = static_cast<float>(row.n);
+        model::TheFigure().m = row.m;
+        model::TheFigure().n = static_cast<float>(row.n);
         Insatu& w = OpenInsatu();
         EXPECT_EQ(w.Label1.Caption(), row.label1);
         EXPECT_EQ(w.Label2.Caption(), row.label2);
@@ -177,10 +177,10 @@ TEST_F(InsatuTest, LabelsShowMWithFifteenDigitsAndNWithSeven) {
 }
 
 TEST_F(InsatuTest, AtThetaZeroTheCurveIsOneSegmentOfNoLengthAtTheStartPoint) {
-    TheFigure().theta = 0;
+    model::TheFigure().theta = 0;
     Insatu& w = OpenInsatu();
-    EXPECT_EQ(TheFigure().lastX, 1200.0);
-    EXPECT_EQ(TheFigure().lastY, -200.0f);
+    EXPECT_EQ(model::TheFigure().lastX, 1200.0);
+    EXPECT_EQ(model::TheFigure().lastY, -200.0f);
     EXPECT_EQ(w.drawingCounter, 0.5f) << "the loop ran once, from 0";
     const QImage image = w.Picture1.Image();
     EXPECT_EQ(CountFigurePixels(image), 1);
@@ -202,24 +202,24 @@ TEST_F(InsatuTest, PreviewRepeatsTheBoardsSumsAndEndsOneSegmentAhead) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SelectPrecision(row.precision, TheFigure().step);
+        model::SelectPrecision(row.precision, model::TheFigure().step);
         Board& board = TheBoard();
         board.Show();
-        std::vector<PlotPoint> boardPoints;
+        std::vector<model::PlotPoint> boardPoints;
         for (int i = 0; i < row.ticks; ++i) {
             board.Timer1.Fire();
-            boardPoints.push_back({TheFigure().lastX, TheFigure().lastY});
+            boardPoints.push_back({model::TheFigure().lastX, model::TheFigure().lastY});
         }
-        const float theta = TheFigure().theta;
-        const PlotPoint next = FigurePoint(theta, TheFigure().m, TheFigure().n, 200, -200, 1000, +1);
-        const PlotPoint last = boardPoints.back();
+        const float theta = model::TheFigure().theta;
+        const model::PlotPoint next = model::FigurePoint(theta, model::TheFigure().m, model::TheFigure().n, 200, -200, 1000, +1);
+        const model::PlotPoint last = boardPoints.back();
 
-        tk::App::SetModalDriver([&](tk::Form& f) {
+        toolkit::App::SetModalDriver([&](toolkit::Form& f) {
             if (&f != &TheInsatu()) return;
             Insatu& w = TheInsatu();
-            EXPECT_EQ(TheFigure().lastX, next.x) << "the last point drawn is the point at θ";
-            EXPECT_EQ(TheFigure().lastY, next.y);
-            EXPECT_EQ(w.drawingCounter, Sum32(theta, TheFigure().step)) << "and the loop ends right after it";
+            EXPECT_EQ(model::TheFigure().lastX, next.x) << "the last point drawn is the point at θ";
+            EXPECT_EQ(model::TheFigure().lastY, next.y);
+            EXPECT_EQ(w.drawingCounter, model::Sum32(theta, model::TheFigure().step)) << "and the loop ends right after it";
             const QImage image = w.Picture1.Image();
             for (std::size_t i = 0; i < boardPoints.size(); ++i) {
                 const QPoint dot = PreviewDot(w, boardPoints[i].x, boardPoints[i].y);
@@ -228,7 +228,7 @@ TEST_F(InsatuTest, PreviewRepeatsTheBoardsSumsAndEndsOneSegmentAhead) {
             EXPECT_TRUE(FigureNear(image, PreviewDot(w, next.x, next.y))) << "the segment to the point at θ";
         });
         board.Command2.Press();
-        EXPECT_EQ(TheFigure().theta, theta) << "the window never changes θ";
+        EXPECT_EQ(model::TheFigure().theta, theta) << "the window never changes θ";
         if (row.precision == 4) {
             // Here the extra segment is several pixels long, so that the
             // picture check above could not pass without it.
@@ -236,12 +236,12 @@ TEST_F(InsatuTest, PreviewRepeatsTheBoardsSumsAndEndsOneSegmentAhead) {
             EXPECT_GT(gap, 3);
         }
         board.Unload();
-        tk::App::SetModalDriver({});
+        toolkit::App::SetModalDriver({});
     }
 }
 
 TEST_F(InsatuTest, PreviewShowsTheGridTheRedAxesAndTheBlueFigure) {
-    TheFigure().theta = 360;
+    model::TheFigure().theta = 360;
     Insatu& w = OpenInsatu();
     const QImage image = w.Picture1.Image();
     ASSERT_FALSE(image.isNull());
@@ -269,7 +269,7 @@ TEST_F(InsatuTest, PreviewShowsTheGridTheRedAxesAndTheBlueFigure) {
 }
 
 TEST_F(InsatuTest, ASecondResizeDrawsTheSamePicture) {
-    TheFigure().theta = 200;
+    model::TheFigure().theta = 200;
     Insatu& w = OpenInsatu();
     const QImage first = w.Picture1.Image();
     const QString label1 = QString::fromStdString(w.Label1.Caption());
@@ -281,7 +281,7 @@ TEST_F(InsatuTest, ASecondResizeDrawsTheSamePicture) {
 // ---- printing ----
 
 TEST_F(InsatuTest, EachPressOfPrintSendsOneDocument) {
-    TheFigure().theta = 360;
+    model::TheFigure().theta = 360;
     Insatu& w = OpenInsatu();
     w.Command1.Press();
     w.Command1.Press();
@@ -292,7 +292,7 @@ TEST_F(InsatuTest, EachPressOfPrintSendsOneDocument) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(5) == "%PDF-");
     }
-    EXPECT_EQ(TheFigure().theta, 360.0f);
+    EXPECT_EQ(model::TheFigure().theta, 360.0f);
     if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed: the pages are not compared";
     const std::optional<QImage> first = RasterizePdf(Document(0), 96);
     const std::optional<QImage> second = RasterizePdf(Document(1), 96);
@@ -302,7 +302,7 @@ TEST_F(InsatuTest, EachPressOfPrintSendsOneDocument) {
 
 TEST_F(InsatuTest, ThePageHoldsGridAxesFigureAndFramedTextInTwipsFromThePrintableArea) {
     if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
-    TheFigure().theta = 360;
+    model::TheFigure().theta = 360;
     Insatu& w = OpenInsatu();
     w.Command1.Press();
     ASSERT_EQ(Documents().size(), 1);
@@ -327,22 +327,22 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
         bool afterPreview;  // the printer goes away while the window is open
     };
     const Row rows[] = {
-        {"no printer at all", [] { ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", false},
+        {"no printer at all", [] { print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", false},
         {"the printer gone between preview and print",
-         [] { ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", true},
+         [] { print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", true},
         {"a document that cannot be written",
-         [] { ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ", false},
+         [] { print::ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!row.afterPreview) row.breakPrinter();
-        TheFigure().theta = 90;
+        model::TheFigure().theta = 90;
         Insatu& w = OpenInsatu();
         if (row.afterPreview) row.breakPrinter();
         std::vector<std::string> messages;
         bool windowOpenUnderMessage = false;
-        tk::App::SetModalDriver([&](tk::Form& f) {
-            if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&f)) {
+        toolkit::App::SetModalDriver([&](toolkit::Form& f) {
+            if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&f)) {
                 messages.push_back(box->Text());
                 windowOpenUnderMessage = w.IsVisible();
             }
@@ -355,24 +355,24 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
         EXPECT_TRUE(Documents().isEmpty());
 
         // Once the printer is back, the next press prints.
-        ThePrinter().SetDefaultPrinterForTesting(cups::DefaultPrinter{"Test", -3});
-        ThePrinter().SetOutputForTesting(output.path().toStdString());
+        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
+        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
         w.Command1.Press();
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_EQ(Documents().size(), 1);
         QFile::remove(Document(0));
-        ThePrinter().ResetForTesting();
-        ThePrinter().SetDefaultPrinterForTesting(cups::DefaultPrinter{"Test", -3});
-        ThePrinter().SetOutputForTesting(output.path().toStdString());
+        print::ThePrinter().ResetForTesting();
+        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
+        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
         w.Unload();
-        tk::App::SetModalDriver({});
+        toolkit::App::SetModalDriver({});
     }
 }
 
 TEST_F(InsatuTest, TheQualityButtonOpensTheDialogModallyOverTheWindow) {
     Insatu& w = OpenInsatu();
     bool dialogShown = false;
-    tk::App::SetModalDriver([&](tk::Form& f) {
+    toolkit::App::SetModalDriver([&](toolkit::Form& f) {
         if (&f != &TheGasitu()) return;
         dialogShown = f.IsVisible();
         EXPECT_TRUE(TheGasitu().Option1(3).Value()) << "the printer's -3";
@@ -382,7 +382,7 @@ TEST_F(InsatuTest, TheQualityButtonOpensTheDialogModallyOverTheWindow) {
     w.Command3.Press();
     EXPECT_TRUE(dialogShown);
     EXPECT_FALSE(TheGasitu().IsLoaded());
-    EXPECT_EQ(ThePrinter().PrintQuality(), -4);
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), -4);
     EXPECT_TRUE(w.IsVisible());
 }
 
@@ -422,11 +422,11 @@ void ExpectSameFigureDots(const QImage& drawn, const QImage& page, bool (*pageDo
 // page's resolution would set: the same picture as drawing every segment.
 TEST_F(InsatuTest, ALongFigurePrintsAsTheSegmentsDrawnOneByOne) {
     if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
-    FigureState& f = TheFigure();
-    f.step = kPrecisions[0].step;
+    model::FigureState& f = model::TheFigure();
+    f.step = model::kPrecisions[0].step;
     f.theta = ThetaAfter(f.step, 3600);
-    ThePrinter().SetPrintQuality(-1);
-    const int dpi = cups::ResolutionForQuality(-1);
+    print::ThePrinter().SetPrintQuality(-1);
+    const int dpi = print::ResolutionForQuality(-1);
     const double k = dpi / 1440.0;
 
     Insatu& w = TheInsatu();
@@ -455,8 +455,8 @@ TEST_F(InsatuTest, ALongFigurePrintsAsTheSegmentsDrawnOneByOne) {
         auto dot = [k](double twips) { return static_cast<int>(std::lround(twips * k)); };
         QPoint last(dot(4400), dot(2400));
         float v = 0;
-        CountedLoop32(v, 0, f.theta, f.step, [&] {
-            const PlotPoint pt = FigurePoint(v, f.m, f.n, 2400, 2400, 2000, -1);
+        model::CountedLoop32(v, 0, f.theta, f.step, [&] {
+            const model::PlotPoint pt = model::FigurePoint(v, f.m, f.n, 2400, 2400, 2000, -1);
             const QPoint next(dot(static_cast<float>(pt.x)), dot(pt.y));
             p.drawLine(last, next);
             last = next;
@@ -470,18 +470,18 @@ TEST_F(InsatuTest, ALongFigurePrintsAsTheSegmentsDrawnOneByOne) {
 // ending at θ, and the page still holds the dots of every segment.
 TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) {
     if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
-    FigureState& f = TheFigure();
-    f.step = kPrecisions[0].step;
+    model::FigureState& f = model::TheFigure();
+    f.step = model::kPrecisions[0].step;
     f.theta = ThetaAfter(f.step, 131072);
     ASSERT_EQ(f.theta, 131072.0f);
-    ASSERT_EQ(Sum32(f.theta, f.step), f.theta) << "θ no longer grows here";
-    ThePrinter().SetPrintQuality(-1);
-    const int dpi = cups::ResolutionForQuality(-1);
+    ASSERT_EQ(model::Sum32(f.theta, f.step), f.theta) << "θ no longer grows here";
+    print::ThePrinter().SetPrintQuality(-1);
+    const int dpi = print::ResolutionForQuality(-1);
     const double k = dpi / 1440.0;
 
     Insatu& w = OpenInsatu();
     EXPECT_EQ(w.drawingCounter, f.theta) << "the preview's loop ended at θ";
-    const PlotPoint atTheta = FigurePoint(f.theta, f.m, f.n, 200, -200, 1000, +1);
+    const model::PlotPoint atTheta = model::FigurePoint(f.theta, f.m, f.n, 200, -200, 1000, +1);
     EXPECT_EQ(f.lastX, atTheta.x);
     EXPECT_EQ(f.lastY, atTheta.y);
     w.Command1.Press();
@@ -510,8 +510,8 @@ TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) 
         std::unordered_set<std::uint64_t> done;
         QPoint last(dot(4400), dot(2400));
         float v = 0;
-        CountedLoop32(v, 0, f.theta, f.step, [&] {
-            const PlotPoint pt = FigurePoint(v, f.m, f.n, 2400, 2400, 2000, -1);
+        model::CountedLoop32(v, 0, f.theta, f.step, [&] {
+            const model::PlotPoint pt = model::FigurePoint(v, f.m, f.n, 2400, 2400, 2000, -1);
             const QPoint next(dot(static_cast<float>(pt.x)), dot(pt.y));
             if (done.insert(key(last, next)).second) p.drawLine(last, next);
             last = next;
@@ -524,9 +524,9 @@ TEST_F(InsatuTest, TheLongestFigurePreviewsAndPrintsAsItsSegmentsDrawnOneByOne) 
 // still goes on the page as the dots of its segments.
 TEST_F(InsatuTest, ALongPolylineDrawnPointByPointPrintsAsItsSegments) {
     if (!HavePdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
-    Printer& printer = ThePrinter();
+    print::Printer& printer = print::ThePrinter();
     printer.SetPrintQuality(-1);
-    const int dpi = cups::ResolutionForQuality(-1);
+    const int dpi = print::ResolutionForQuality(-1);
     const double k = dpi / 1440.0;
     auto dot = [k](double twips) { return static_cast<int>(std::lround(twips * k)); };
     // A spiral of 160 000 points about a dot apart, its turns three or four
@@ -540,8 +540,8 @@ TEST_F(InsatuTest, ALongPolylineDrawnPointByPointPrintsAsItsSegments) {
     }
     printer.PSet(static_cast<float>(points[0].x()), static_cast<float>(points[0].y()));
     {
-        Surface::Batch batch(printer);
-        for (const QPointF& p : points) printer.LineTo(static_cast<float>(p.x()), static_cast<float>(p.y()), RGB(0, 0, 200));
+        drawing::Surface::Batch batch(printer);
+        for (const QPointF& p : points) printer.LineTo(static_cast<float>(p.x()), static_cast<float>(p.y()), drawing::RGB(0, 0, 200));
     }
     printer.EndDoc();
     ASSERT_EQ(Documents().size(), 1);

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/msgbox.h"
-#include "curve/printer.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/print/printer.h"
 #include "figure/gasitu.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
@@ -38,9 +38,9 @@ constexpr const char* kChildVariable = "PENDARA_NO_CUPS_CHILD";
 class CupsPrintTest : public FigureTest {
 protected:
     void TearDown() override {
-        tk::App::Dispatch([] { TheGasitu().Unload(); });
+        toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        ThePrinter().ResetForTesting();
+        print::ThePrinter().ResetForTesting();
     }
 
     static std::string Run(const QString& program, const QStringList& args) {
@@ -101,24 +101,24 @@ TEST_F(CupsPrintTest, PrintsOnTheDefaultQueueAtTheQualityChosenInTheDialog) {
     ASSERT_TRUE(HavePdfToPpm());
     QDir().mkpath(pdfDir);
 
-    TheFigure().theta = 360;
+    model::TheFigure().theta = 360;
     std::vector<std::string> messages;
-    tk::App::SetModalDriver([&](tk::Form& f) {
+    toolkit::App::SetModalDriver([&](toolkit::Form& f) {
         if (&f == &TheGasitu()) {
             TheGasitu().Option1(4).Press();
             TheGasitu().Command1.Press();
-        } else if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&f)) {
+        } else if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&f)) {
             messages.push_back(box->Text());
         }
     });
     Insatu& w = TheInsatu();
     w.Show();
     w.Command3.Press();
-    ASSERT_EQ(ThePrinter().PrintQuality(), -4);
+    ASSERT_EQ(print::ThePrinter().PrintQuality(), -4);
 
     w.Command1.Press();
     ASSERT_TRUE(messages.empty()) << messages.front();
-    const int job = ThePrinter().LastJobId();
+    const int job = print::ThePrinter().LastJobId();
     ASSERT_GT(job, 0);
 
     std::string attributes;
@@ -148,19 +148,19 @@ TEST_F(CupsPrintTest, PrintsOnTheDefaultQueueAtTheQualityChosenInTheDialog) {
 // Run in a child process with CUPS_SERVER pointing nowhere (below).
 TEST_F(CupsPrintTest, ChildWithoutCups) {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs as the child of WithoutCupsAMessageShowsAndTheWindowStaysOpen";
-    TheFigure().theta = 360;
+    model::TheFigure().theta = 360;
     std::vector<std::string> messages;
-    tk::App::SetModalDriver([&](tk::Form& f) {
-        if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&f)) messages.push_back(box->Text());
+    toolkit::App::SetModalDriver([&](toolkit::Form& f) {
+        if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&f)) messages.push_back(box->Text());
     });
     Insatu& w = TheInsatu();
     w.Show();
-    EXPECT_EQ(ThePrinter().PrintQuality(), 0) << "no printer reports a level";
+    EXPECT_EQ(print::ThePrinter().PrintQuality(), 0) << "no printer reports a level";
     w.Command1.Press();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("既定のプリンタが見つからない"), std::string::npos) << messages[0];
     EXPECT_TRUE(w.IsVisible());
-    EXPECT_EQ(ThePrinter().LastJobId(), 0);
+    EXPECT_EQ(print::ThePrinter().LastJobId(), 0);
     w.Command1.Press();
     EXPECT_EQ(messages.size(), 2u) << "every press tells again";
 }

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "../screen_pixels.h"
-#include "curve/app.h"
+#include "curve/toolkit/app.h"
 #include "saver/form2.h"
 #include "saver_fixture.h"
 
@@ -22,12 +22,12 @@ public:
         dialog.Show();
     }
     void TearDown() override {
-        tk::App::Dispatch([this] {
+        toolkit::App::Dispatch([this] {
             if (dialog.IsLoaded()) dialog.Unload();
         });
         SaverTest::TearDown();
     }
-    Form2 dialog;
+    saver::Form2 dialog;
 };
 
 TEST_F(DialogLooksTest, ParameterLabelIsCrispWithTheThreeStemsOfM) {

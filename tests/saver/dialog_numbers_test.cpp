@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "curve/app.h"
+#include "curve/toolkit/app.h"
 #include "saver/form2.h"
 #include "saver/startup.h"
 #include "saver_fixture.h"
@@ -15,12 +15,12 @@ namespace {
 class DialogNumbersTest : public SaverTest {
 public:
     void TearDown() override {
-        tk::App::Dispatch([this] {
+        toolkit::App::Dispatch([this] {
             if (dialog.IsLoaded()) dialog.Unload();
         });
         SaverTest::TearDown();
     }
-    Form2 dialog;
+    saver::Form2 dialog;
 };
 
 TEST_F(DialogNumbersTest, OkWritesSmallAndLargeNumbersInTheFormsTheStartUpReadsBack) {
@@ -54,8 +54,8 @@ TEST_F(DialogNumbersTest, OkWritesSmallAndLargeNumbersInTheFormsTheStartUpReadsB
         SCOPED_TRACE(r.name);
         Restart();
         std::filesystem::remove(IniPath());  // OK writes a new file
-        TheSettings().S = 0.5f;
-        TheSettings().Hs = 2;
+        saver::TheSettings().S = 0.5f;
+        saver::TheSettings().Hs = 2;
         dialog.Load();
         dialog.Show();
         dialog.Text1.Type(r.m);
@@ -63,15 +63,15 @@ TEST_F(DialogNumbersTest, OkWritesSmallAndLargeNumbersInTheFormsTheStartUpReadsB
         dialog.Text3.Type(r.ys);
         dialog.Text4.Type(r.xs);
         dialog.Command1.Press();
-        EXPECT_TRUE(tk::App::Ended());
+        EXPECT_TRUE(toolkit::App::Ended());
         EXPECT_EQ(ReadIni(), r.file);
 
         Restart();
-        Main("/P");  // the start-up reads the file and opens nothing
-        const SaverSettings& s = TheSettings();
-        EXPECT_EQ(MAsSingle(s), r.readM);
+        saver::Main("/P");  // the start-up reads the file and opens nothing
+        const saver::SaverSettings& s = saver::TheSettings();
+        EXPECT_EQ(saver::MAsSingle(s), r.readM);
         EXPECT_EQ(s.N, r.readN);
-        EXPECT_EQ(YsValue(s), r.readYs);
+        EXPECT_EQ(saver::YsValue(s), r.readYs);
         EXPECT_EQ(s.Xs, r.readXs);
         EXPECT_TRUE(messages.empty());
     }

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "curve/lissajous.h"
-#include "curve/twips.h"
+#include "curve/model/lissajous.h"
+#include "curve/drawing/twips.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
-#include "saver/profile.h"
+#include "saver/profile/profile.h"
 #include "saver/whole_text.h"
 #include "file_bytes.h"
 #include "saver_fixture.h"
@@ -27,7 +27,7 @@ constexpr const char* kStoredFile = "[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=30\r\nX
 class SettingsDialogTest : public SaverTest {
 public:
     void TearDown() override {
-        tk::App::Dispatch([this] {
+        toolkit::App::Dispatch([this] {
             if (dialog.IsLoaded()) dialog.Unload();
         });
         SaverTest::TearDown();
@@ -38,9 +38,9 @@ public:
     }
     // Restarts the program with the stored file and opens the dialog again.
     void Reopen(const std::string& file = kStoredFile) {
-        TheSettings().preview = -1;
-        tk::App::Dispatch([this] {
-            if (TheSaverWindow().IsLoaded()) TheSaverWindow().Unload();
+        saver::TheSettings().preview = -1;
+        toolkit::App::Dispatch([this] {
+            if (saver::TheSaverWindow().IsLoaded()) saver::TheSaverWindow().Unload();
             if (dialog.IsLoaded()) dialog.Unload();
         });
         Restart();
@@ -48,24 +48,24 @@ public:
         Open();
     }
 
-    Form2 dialog;
+    saver::Form2 dialog;
 };
 
 TEST_F(SettingsDialogTest, LoadShowsTheStoredTextsAndSelectsTheirEntries) {
     WriteIni("[data]\r\nm=2.50\r\nN=3\r\nYs=8abc\r\nXs=8.5\r\nS=0.05\r\nhs=6\r\n");
     Open();
-    EXPECT_EQ(dialog.Label1.Caption(), kParameterLabelText);
+    EXPECT_EQ(dialog.Label1.Caption(), model::kParameterLabelText);
     ASSERT_EQ(dialog.Combo1.ListCount(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.Combo1.List(i), kPrecisions[static_cast<std::size_t>(i)].label);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.Combo1.List(i), model::kPrecisions[static_cast<std::size_t>(i)].label);
     EXPECT_EQ(dialog.Text1.Text(), "2.50");
     EXPECT_EQ(dialog.Text2.Text(), "3");
     EXPECT_EQ(dialog.Text3.Text(), "8abc");
     EXPECT_EQ(dialog.Text4.Text(), "8.5");
     EXPECT_EQ(dialog.Combo1.Text(), "中");
-    EXPECT_EQ(TheSettings().S, 0.05f);
+    EXPECT_EQ(saver::TheSettings().S, 0.05f);
     EXPECT_TRUE(dialog.SPD(3).Value());
     EXPECT_FALSE(dialog.SPD(2).Value());
-    EXPECT_EQ(TheSettings().Hs, 6);
+    EXPECT_EQ(saver::TheSettings().Hs, 6);
     EXPECT_EQ(dialog.Widget()->focusWidget(), dialog.Command1.Widget()) << "OK holds the focus";
 }
 
@@ -80,10 +80,10 @@ TEST_F(SettingsDialogTest, StoredStepSelectsAnEntryOnlyOnAnExactText) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nS=") + r.stored + "\r\n");
-        TheSettings().S = 0.3f;  // what the start-up read
+        saver::TheSettings().S = 0.3f;  // what the start-up read
         Open();
         EXPECT_EQ(dialog.Combo1.ListIndex(), r.index);
-        EXPECT_EQ(TheSettings().S, r.index < 0 ? 0.3f : kPrecisions[static_cast<std::size_t>(r.index)].step);
+        EXPECT_EQ(saver::TheSettings().S, r.index < 0 ? 0.3f : model::kPrecisions[static_cast<std::size_t>(r.index)].step);
         dialog.Unload();
     }
 }
@@ -99,21 +99,21 @@ TEST_F(SettingsDialogTest, StoredColourSpeedPressesAButtonOnlyOnAnExactText) {
         SCOPED_TRACE(r.stored);
         Restart();
         WriteIni(std::string("[Data]\r\nHs=") + r.stored + "\r\n");
-        TheSettings().Hs = 3;
+        saver::TheSettings().Hs = 3;
         Open();
         for (int i = 0; i <= 3; ++i) EXPECT_EQ(dialog.SPD(i).Value(), i == r.pressed) << i;
-        EXPECT_EQ(TheSettings().Hs, r.speed);
+        EXPECT_EQ(saver::TheSettings().Hs, r.speed);
         dialog.Unload();
     }
 }
 
 TEST_F(SettingsDialogTest, StoredColourSpeed3ShowsNormalYetPreviewsWith3) {
     WriteIni("[Data]\r\nM=2\r\nN=3\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=3\r\n");
-    TheSettings().Hs = 3;
+    saver::TheSettings().Hs = 3;
     Open();
     EXPECT_TRUE(dialog.SPD(2).Value());
     dialog.Command3.Press();
-    Form1& saver = TheSaverWindow();
+    saver::Form1& saver = saver::TheSaverWindow();
     ASSERT_TRUE(saver.IsLoaded());
     const float hue = saver.hueCounter;
     saver.Timer1.Fire();
@@ -124,11 +124,11 @@ TEST_F(SettingsDialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
     Open();
     struct Row {
         const char* name;
-        tk::Control* control;
-        tk::Control* container;  // nullptr: the window
+        toolkit::Control* control;
+        toolkit::Control* container;  // nullptr: the window
         int left, top, width, height;
     };
-    Form2& d = dialog;
+    saver::Form2& d = dialog;
     const Row rows[] = {
         {"Frame1", &d.Frame1, nullptr, 120, 120, 4395, 1755},  {"Label1", &d.Label1, &d.Frame1, 180, 360, 3495, 420},
         {"Label2", &d.Label2, &d.Frame1, 135, 900, 330, 285},  {"Text1", &d.Text1, &d.Frame1, 450, 900, 1800, 285},
@@ -143,7 +143,7 @@ TEST_F(SettingsDialogTest, ControlsLieInTheirFramesAtTheirPlaces) {
         {"Command2", &d.Command2, nullptr, 1260, 3840, 1095, 375},
         {"Command3", &d.Command3, nullptr, 3420, 3840, 1095, 375},
     };
-    auto px = [](int twips) { return TwipsToPixels(twips); };
+    auto px = [](int twips) { return drawing::TwipsToPixels(twips); };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         QWidget* w = r.control->Widget();
@@ -169,35 +169,35 @@ TEST_F(SettingsDialogTest, OkWritesTheSixKeysInTheirFormsAndOrderAndEndsTheProgr
     dialog.Text3.Type("8abc");
     dialog.Text4.Type("8.5");
     dialog.SPD(3).Press();
-    TheSettings().M = 7.0f;
+    saver::TheSettings().M = 7.0f;
     dialog.Command1.Press();
     EXPECT_EQ(ReadIni(), "[Data]\r\nM=2.5\r\nN=3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=6\r\n");
-    EXPECT_TRUE(tk::App::Ended());
+    EXPECT_TRUE(toolkit::App::Ended());
     EXPECT_FALSE(dialog.IsLoaded());
-    EXPECT_EQ(MValue(TheSettings()), 7) << "OK changes only the file";
+    EXPECT_EQ(saver::MValue(saver::TheSettings()), 7) << "OK changes only the file";
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsDialogTest, OkWithNothingChangedWritesTheStoredValuesBackInTheirWrittenForms) {
     WriteIni("[Data]\r\nM=2.50\r\nN=-3\r\nS=0.050\r\nYs=8abc\r\nXs=8.5\r\nHs=3\r\n");
-    TheSettings().S = 0.05f;  // as the start-up read them
-    TheSettings().Hs = 3;
+    saver::TheSettings().S = 0.05f;  // as the start-up read them
+    saver::TheSettings().Hs = 3;
     Open();
     dialog.PressEnter();
     EXPECT_EQ(ReadIni(), "[Data]\r\nM=2.5\r\nN=-3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=3\r\n");
-    EXPECT_TRUE(tk::App::Ended());
+    EXPECT_TRUE(toolkit::App::Ended());
 }
 
 TEST_F(SettingsDialogTest, CancelEscAndTheCloseBoxWriteNothing) {
     struct Row {
         const char* name;
-        std::function<void(Form2&)> leave;
+        std::function<void(saver::Form2&)> leave;
         bool ends;
     };
     const Row rows[] = {
-        {"cancel", [](Form2& d) { d.Command2.Press(); }, true},
-        {"esc_answers_nothing", [](Form2& d) { d.PressEsc(); }, false},
-        {"close_box", [](Form2& d) { d.Widget()->close(); }, false},
+        {"cancel", [](saver::Form2& d) { d.Command2.Press(); }, true},
+        {"esc_answers_nothing", [](saver::Form2& d) { d.PressEsc(); }, false},
+        {"close_box", [](saver::Form2& d) { d.Widget()->close(); }, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -206,7 +206,7 @@ TEST_F(SettingsDialogTest, CancelEscAndTheCloseBoxWriteNothing) {
         dialog.Text1.Type("9");
         r.leave(dialog);
         EXPECT_EQ(ReadIni(), kStoredFile);
-        EXPECT_EQ(tk::App::Ended(), r.ends);
+        EXPECT_EQ(toolkit::App::Ended(), r.ends);
         if (std::string(r.name) == "close_box") {
             EXPECT_FALSE(dialog.IsLoaded());
         }
@@ -239,7 +239,7 @@ TEST_F(SettingsDialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
         dialog.Text3.Type("-1.5");
         dialog.Text4.Type(r.xs);
         dialog.Command3.Press();
-        const SaverSettings& s = TheSettings();
+        const saver::SaverSettings& s = saver::TheSettings();
         EXPECT_EQ(s.preview, -1);
         ASSERT_TRUE(std::holds_alternative<double>(s.M)) << "m as a 64-bit float";
         EXPECT_EQ(std::get<double>(s.M), 2.5);
@@ -248,27 +248,27 @@ TEST_F(SettingsDialogTest, PreviewStoresTheBoxesAndShowsTheSaverAsAPreview) {
         EXPECT_EQ(std::get<double>(s.Ys), -1.5);
         EXPECT_EQ(s.Xs, r.stored);
         EXPECT_EQ(s.theta, 0);
-        EXPECT_TRUE(TheSaverWindow().IsVisible());
+        EXPECT_TRUE(saver::TheSaverWindow().IsVisible());
         EXPECT_TRUE(dialog.IsLoaded()) << "the dialog stays open beneath";
         EXPECT_EQ(ReadIni(), kStoredFile) << "a preview writes nothing";
-        TheSaverWindow().SendKeyPress('a');
-        EXPECT_FALSE(TheSaverWindow().IsLoaded());
-        EXPECT_FALSE(tk::App::Ended());
+        saver::TheSaverWindow().SendKeyPress('a');
+        EXPECT_FALSE(saver::TheSaverWindow().IsLoaded());
+        EXPECT_FALSE(toolkit::App::Ended());
     }
 }
 
 TEST_F(SettingsDialogTest, TwoPreviewsBothStartAtAngle0) {
     WriteIni(kStoredFile);
-    TheSettings().S = 0.5f;
+    saver::TheSettings().S = 0.5f;
     Open();
     for (int preview = 1; preview <= 2; ++preview) {
         SCOPED_TRACE(preview);
         dialog.Command3.Press();
-        EXPECT_EQ(TheSettings().theta, 0);
-        for (int i = 0; i < 10; ++i) TheSaverWindow().Timer1.Fire();
-        EXPECT_EQ(TheSettings().theta, 5.0f);
-        TheSaverWindow().SendMouseDown(1);
-        ASSERT_FALSE(TheSaverWindow().IsLoaded());
+        EXPECT_EQ(saver::TheSettings().theta, 0);
+        for (int i = 0; i < 10; ++i) saver::TheSaverWindow().Timer1.Fire();
+        EXPECT_EQ(saver::TheSettings().theta, 5.0f);
+        saver::TheSaverWindow().SendMouseDown(1);
+        ASSERT_FALSE(saver::TheSaverWindow().IsLoaded());
     }
 }
 
@@ -280,16 +280,16 @@ TEST_F(SettingsDialogTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheDialogO
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(IniPath())));
     dialog.Command1.Press();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
-    ASSERT_FALSE(LastIniWriteError().empty());
-    EXPECT_NE(messages[0].find(LastIniWriteError()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(saver::IniFilePath()), std::string::npos) << messages[0];
+    ASSERT_FALSE(saver::LastIniWriteError().empty());
+    EXPECT_NE(messages[0].find(saver::LastIniWriteError()), std::string::npos) << messages[0];
     EXPECT_TRUE(dialog.IsLoaded());
-    EXPECT_FALSE(tk::App::Ended());
+    EXPECT_FALSE(toolkit::App::Ended());
     EXPECT_EQ(dialog.Text1.Text(), "2") << "nothing typed is lost";
 
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(IniPath())));
     dialog.Command1.Press();
-    EXPECT_TRUE(tk::App::Ended()) << "once the file can be written, OK goes through";
+    EXPECT_TRUE(toolkit::App::Ended()) << "once the file can be written, OK goes through";
     EXPECT_EQ(ReadIni(), kStoredFile);
 }
 
@@ -297,12 +297,12 @@ TEST_F(SettingsDialogTest, FullDiskSaysSoAndLeavesTheFileAsItWas) {
     WriteIni(kStoredFile);
     Open();
     dialog.Text1.SetText("7");
-    SetProfileWriteHookForTesting([](const std::filesystem::path&) {
+    profile::SetProfileWriteHookForTesting([](const std::filesystem::path&) {
         errno = ENOSPC;  // the disk filled up while the new file was written
         return false;
     });
     dialog.Command1.Press();
-    SetProfileWriteHookForTesting(nullptr);
+    profile::SetProfileWriteHookForTesting(nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(std::strerror(ENOSPC)), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("もう一度 OK"), std::string::npos) << "it says what to do: " << messages[0];
@@ -319,16 +319,16 @@ TEST_F(SettingsDialogTest, FolderThatCannotBeWrittenAtAllSaysSoAndKeepsTheDialog
     // path passes through a file.
     const std::string blocked = folder.path().toStdString() + "/not-a-folder";
     std::ofstream(blocked) << "x";
-    SetExeFolderForTesting(blocked + "/");
+    saver::SetExeFolderForTesting(blocked + "/");
     dialog.Command1.Press();
-    SetExeFolderForTesting(folder.path().toStdString());
+    saver::SetExeFolderForTesting(folder.path().toStdString());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(blocked + "/Pendara.ini"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(std::strerror(ENOTDIR)), std::string::npos) << messages[0];
     EXPECT_TRUE(dialog.IsLoaded());
-    EXPECT_FALSE(tk::App::Ended());
+    EXPECT_FALSE(toolkit::App::Ended());
     dialog.Command1.Press();
-    EXPECT_TRUE(tk::App::Ended()) << "in a folder that can be written, OK goes through";
+    EXPECT_TRUE(toolkit::App::Ended()) << "in a folder that can be written, OK goes through";
     EXPECT_NE(ReadIni().find("M=7"), std::string::npos);
 }
 
@@ -352,8 +352,8 @@ TEST_F(SettingsDialogTest, EmptyOrMissingValuesLoadEmptyBoxes) {
         Restart();
         QFile::remove(QString::fromStdString(IniPath()));
         if (r.file) WriteIni(r.file);
-        TheSettings().S = 0.5f;  // as the start-up stored its starting values
-        TheSettings().Hs = 2;
+        saver::TheSettings().S = 0.5f;  // as the start-up stored its starting values
+        saver::TheSettings().Hs = 2;
         Open();
         EXPECT_EQ(dialog.Text1.Text(), r.m);
         EXPECT_EQ(dialog.Text2.Text(), "");
@@ -361,8 +361,8 @@ TEST_F(SettingsDialogTest, EmptyOrMissingValuesLoadEmptyBoxes) {
         EXPECT_EQ(dialog.Text4.Text(), "");
         EXPECT_EQ(dialog.Combo1.ListIndex(), -1) << "an empty step selects nothing";
         EXPECT_TRUE(dialog.SPD(2).Value()) << "普通 stays pressed from the window's creation";
-        EXPECT_EQ(TheSettings().S, 0.5f);
-        EXPECT_EQ(TheSettings().Hs, 2);
+        EXPECT_EQ(saver::TheSettings().S, 0.5f);
+        EXPECT_EQ(saver::TheSettings().Hs, 2);
         EXPECT_TRUE(messages.empty()) << "a missing file or key is no failure";
         dialog.Unload();
         if (!r.file) {
@@ -379,21 +379,21 @@ TEST_F(SettingsDialogTest, OkOnEmptyBoxesWritesAFileTheStartUpReads) {
         Restart();
         QFile::remove(QString::fromStdString(IniPath()));
         if (file) WriteIni(file);
-        TheSettings().S = 0.5f;
-        TheSettings().Hs = 2;
+        saver::TheSettings().S = 0.5f;
+        saver::TheSettings().Hs = 2;
         Open();
         dialog.Command1.Press();
-        EXPECT_TRUE(tk::App::Ended());
+        EXPECT_TRUE(toolkit::App::Ended());
         EXPECT_EQ(dialog.Text1.Text(), "1");
         EXPECT_EQ(dialog.Text2.Text(), "1");
         EXPECT_EQ(ReadIni(), "[Data]\r\nM=1\r\nN=1\r\nS=0.5\r\nYs=0\r\nXs=0\r\nHs=2\r\n");
         // What the start-up converts, under its own section name.
-        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "M")), 1.0f);
-        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "N")), 1.0f);
-        EXPECT_EQ(WholeTextToSingle(ReadIniValue("DATA", "S")), 0.5f);
-        EXPECT_EQ(WholeTextToInteger(ReadIniValue("DATA", "Xs")), 0);
-        EXPECT_EQ(WholeTextToInteger(ReadIniValue("DATA", "Hs")), 2);
-        EXPECT_EQ(WholeTextToDouble(ReadIniValue("DATA", "Ys")), 0.0);
+        EXPECT_EQ(saver::WholeTextToSingle(saver::ReadIniValue("DATA", "M")), 1.0f);
+        EXPECT_EQ(saver::WholeTextToSingle(saver::ReadIniValue("DATA", "N")), 1.0f);
+        EXPECT_EQ(saver::WholeTextToSingle(saver::ReadIniValue("DATA", "S")), 0.5f);
+        EXPECT_EQ(saver::WholeTextToInteger(saver::ReadIniValue("DATA", "Xs")), 0);
+        EXPECT_EQ(saver::WholeTextToInteger(saver::ReadIniValue("DATA", "Hs")), 2);
+        EXPECT_EQ(saver::WholeTextToDouble(saver::ReadIniValue("DATA", "Ys")), 0.0);
         dialog.Unload();
     }
 }
@@ -403,7 +403,7 @@ TEST_F(SettingsDialogTest, UnreadableFileSaysSoAndLoadsEmptyBoxes) {
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(IniPath())));
     Open();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(saver::IniFilePath()), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(std::strerror(EISDIR)), std::string::npos) << messages[0];
     EXPECT_TRUE(dialog.IsLoaded());
     EXPECT_EQ(dialog.Text1.Text(), "");
@@ -484,19 +484,19 @@ TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        tk::App::Dispatch([this] {
+        toolkit::App::Dispatch([this] {
             if (dialog.IsLoaded()) dialog.Unload();
         });
         for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
         Restart();
-        TheSettings().S = 0.5f;
-        TheSettings().Hs = 2;
+        saver::TheSettings().S = 0.5f;
+        saver::TheSettings().Hs = 2;
         r.make();
         ::alarm(10);  // a load or an OK that waits ends the test program
         Open();
         if (r.message) {
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(messages[0].find(IniFilePath()), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(saver::IniFilePath()), std::string::npos) << messages[0];
             EXPECT_NE(messages[0].find(r.message), std::string::npos) << messages[0];
         } else {
             EXPECT_TRUE(messages.empty()) << messages[0];
@@ -508,10 +508,10 @@ TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
         dialog.Command1.Press();
         ::alarm(0);
         if (r.checkAfterOk) {
-            EXPECT_TRUE(tk::App::Ended());
+            EXPECT_TRUE(toolkit::App::Ended());
             r.checkAfterOk();
         } else {
-            EXPECT_FALSE(tk::App::Ended());
+            EXPECT_FALSE(toolkit::App::Ended());
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find(r.message), std::string::npos) << messages[0];
             EXPECT_TRUE(dialog.IsLoaded()) << "the dialog stays open with the values typed";
@@ -523,39 +523,39 @@ TEST_F(SettingsDialogTest, SpecialFilesLoadAtOnceAndOkWritesProperlyOrSaysWhy) {
 TEST_F(SettingsDialogTest, NumbersTheNextStepCannotHoldAreRefusedWithAMessage) {
     struct Row {
         const char* name;
-        tk::TextBox Form2::*box;
+        toolkit::TextBox saver::Form2::*box;
         const char* text;
         const char* shownName;
         bool previewRefused, okRefused;
     };
     const Row rows[] = {
-        {"m_beyond_64_bits", &Form2::Text1, "1e999", "m", true, true},
-        {"m_beyond_32_bits", &Form2::Text1, "1e300", "m", false, true},
-        {"n_beyond_32_bits", &Form2::Text2, "-1e39", "n", true, true},
-        {"ys_beyond_64_bits", &Form2::Text3, "-1e400", "縦方向の早さ", true, true},
-        {"ys_largest_64_bit", &Form2::Text3, "1.7976931348623157e308", "縦方向の早さ", false, false},
-        {"ys_largest_written_plainly", &Form2::Text3, "1e308", "縦方向の早さ", false, false},
-        {"xs_beyond_16_bits", &Form2::Text4, "32768", "横方向の早さ", true, true},
-        {"xs_rounding_beyond_16_bits", &Form2::Text4, "32767.5", "横方向の早さ", true, true},
-        {"xs_rounding_to_the_lowest", &Form2::Text4, "-32768.5", "横方向の早さ", false, false},
+        {"m_beyond_64_bits", &saver::Form2::Text1, "1e999", "m", true, true},
+        {"m_beyond_32_bits", &saver::Form2::Text1, "1e300", "m", false, true},
+        {"n_beyond_32_bits", &saver::Form2::Text2, "-1e39", "n", true, true},
+        {"ys_beyond_64_bits", &saver::Form2::Text3, "-1e400", "縦方向の早さ", true, true},
+        {"ys_largest_64_bit", &saver::Form2::Text3, "1.7976931348623157e308", "縦方向の早さ", false, false},
+        {"ys_largest_written_plainly", &saver::Form2::Text3, "1e308", "縦方向の早さ", false, false},
+        {"xs_beyond_16_bits", &saver::Form2::Text4, "32768", "横方向の早さ", true, true},
+        {"xs_rounding_beyond_16_bits", &saver::Form2::Text4, "32767.5", "横方向の早さ", true, true},
+        {"xs_rounding_to_the_lowest", &saver::Form2::Text4, "-32768.5", "横方向の早さ", false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Reopen();
         (dialog.*r.box).Type(r.text);
         dialog.Command3.Press();
-        EXPECT_EQ(TheSaverWindow().IsLoaded(), !r.previewRefused);
+        EXPECT_EQ(saver::TheSaverWindow().IsLoaded(), !r.previewRefused);
         EXPECT_EQ(messages.size(), r.previewRefused ? 1u : 0u);
         if (r.previewRefused) {
             EXPECT_NE(messages[0].find(r.shownName), std::string::npos) << messages[0];
-            EXPECT_EQ(TheSettings().preview, 0) << "a refused preview stores nothing";
-            EXPECT_EQ(MValue(TheSettings()), 0);
+            EXPECT_EQ(saver::TheSettings().preview, 0) << "a refused preview stores nothing";
+            EXPECT_EQ(saver::MValue(saver::TheSettings()), 0);
         }
-        if (TheSaverWindow().IsLoaded()) TheSaverWindow().SendKeyPress('a');
+        if (saver::TheSaverWindow().IsLoaded()) saver::TheSaverWindow().SendKeyPress('a');
 
         messages.clear();
         dialog.Command1.Press();
-        EXPECT_EQ(tk::App::Ended(), !r.okRefused);
+        EXPECT_EQ(toolkit::App::Ended(), !r.okRefused);
         if (r.okRefused) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find(r.shownName), std::string::npos) << messages[0];

@@ -19,9 +19,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "curve/app.h"
-#include "curve/msgbox.h"
-#include "curve/numbers.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/msgbox.h"
+#include "curve/model/numbers.h"
 #include "saver/form2.h"
 #include "saver/program.h"
 #include "saver/saver_settings.h"
@@ -39,8 +39,8 @@ int Usage() {
 
 void Print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
-int PressOk(Form2& dialog, char** values, bool wait) {
-    tk::App::Dispatch([&] {
+int PressOk(saver::Form2& dialog, char** values, bool wait) {
+    toolkit::App::Dispatch([&] {
         dialog.Text1.Type(values[0]);
         dialog.Text2.Type(values[1]);
         dialog.Text3.Type(values[2]);
@@ -55,11 +55,11 @@ int PressOk(Form2& dialog, char** values, bool wait) {
         }
         dialog.Command1.Press();
     });
-    return tk::App::Ended() ? 0 : 3;
+    return toolkit::App::Ended() ? 0 : 3;
 }
 
-int Show(Form2& dialog) {
-    for (tk::TextBox* box : {&dialog.Text1, &dialog.Text2, &dialog.Text3, &dialog.Text4}) Print(box->Text());
+int Show(saver::Form2& dialog) {
+    for (toolkit::TextBox* box : {&dialog.Text1, &dialog.Text2, &dialog.Text3, &dialog.Text4}) Print(box->Text());
     Print(std::to_string(dialog.Combo1.ListIndex()));
     for (int i = 0; i <= 3; ++i)
         if (dialog.SPD(i).Value()) Print(std::to_string(i));
@@ -67,12 +67,12 @@ int Show(Form2& dialog) {
 }
 
 int StartUp() {
-    Main("/P");
-    const SaverSettings& s = TheSettings();
-    Print(Text32(s.S));
-    Print(Text32(s.N));
-    Print(Text32(MAsSingle(s)));
-    Print(std::holds_alternative<std::string>(s.Ys) ? std::get<std::string>(s.Ys) : Text64(std::get<double>(s.Ys)));
+    saver::Main("/P");
+    const saver::SaverSettings& s = saver::TheSettings();
+    Print(model::Text32(s.S));
+    Print(model::Text32(s.N));
+    Print(model::Text32(saver::MAsSingle(s)));
+    Print(std::holds_alternative<std::string>(s.Ys) ? std::get<std::string>(s.Ys) : model::Text64(std::get<double>(s.Ys)));
     Print(std::to_string(s.Xs));
     Print(std::to_string(s.Hs));
     return 0;
@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
     if (mode == "ok" ? argc < 9 : mode != "show" && mode != "startup") return Usage();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    SetExeFolderForTesting(std::string(argv[1]));
+    saver::SetExeFolderForTesting(std::string(argv[1]));
     bool refused = false;
-    tk::App::SetModalDriver([&](tk::Form& shown) {
-        if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&shown)) {
+    toolkit::App::SetModalDriver([&](toolkit::Form& shown) {
+        if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&shown)) {
             std::fprintf(stderr, "%s\n", box->Text().c_str());
             refused = true;
         }
@@ -98,13 +98,13 @@ int main(int argc, char** argv) {
     if (mode == "startup") {
         status = StartUp();
     } else {
-        Form2& dialog = TheDialog();
-        tk::App::Dispatch([&] {
+        saver::Form2& dialog = saver::TheDialog();
+        toolkit::App::Dispatch([&] {
             dialog.Load();
             dialog.Show();
         });
         status = mode == "ok" ? PressOk(dialog, argv + 3, argc > 9 && std::string(argv[9]) == "--wait") : Show(dialog);
     }
-    Print(IniFilePath());
+    Print(saver::IniFilePath());
     return status == 0 && refused && mode == "ok" ? 3 : status;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "curve/app.h"
-#include "curve/form.h"
-#include "curve/msgbox.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/form.h"
+#include "curve/toolkit/msgbox.h"
 #include "saver/form1.h"
 #include "saver/platform.h"
 #include "saver/program.h"
@@ -20,30 +20,30 @@
 
 namespace pendara::testing {
 
-class FakePlatform final : public Platform {
+class FakePlatform final : public saver::Platform {
 public:
     int ShowCursor(bool show) override {
         calls.push_back(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
         displayCount += show ? 1 : -1;
         return displayCount;
     }
-    bool SetWindowPos(tk::Form&, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+    bool SetWindowPos(toolkit::Form&, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                       std::uint32_t flags) override {
-        const char* where = insertAfter == HWND_TOPMOST     ? "TOPMOST"
-                            : insertAfter == HWND_NOTOPMOST ? "NOTOPMOST"
+        const char* where = insertAfter == saver::HWND_TOPMOST     ? "TOPMOST"
+                            : insertAfter == saver::HWND_NOTOPMOST ? "NOTOPMOST"
                                                             : "other";
         calls.push_back(std::string("SetWindowPos(") + where + ", " + std::to_string(x) + ", " + std::to_string(y) +
                         ", " + std::to_string(cx) + ", " + std::to_string(cy) + ", " + std::to_string(flags) + ")");
-        onTop = insertAfter == HWND_TOPMOST;
+        onTop = insertAfter == saver::HWND_TOPMOST;
         return true;
     }
-    bool GetCursorPos(POINT& point) override {
+    bool GetCursorPos(saver::POINT& point) override {
         point = cursor;
         return true;
     }
-    InputContext ImmAssociateContext(tk::Form&, InputContext context) override {
+    saver::InputContext ImmAssociateContext(toolkit::Form&, saver::InputContext context) override {
         calls.push_back("ImmAssociateContext(" + std::to_string(context) + ")");
-        const InputContext before = attached;
+        const saver::InputContext before = attached;
         attached = context;
         return before;
     }
@@ -52,10 +52,10 @@ public:
     std::vector<std::string> calls;
     int displayCount = 0;
     bool onTop = false;
-    InputContext attached = kWindowInputContext;
-    POINT cursor{400, 300};
+    saver::InputContext attached = saver::kWindowInputContext;
+    saver::POINT cursor{400, 300};
     float fixedRandom = -1;  // below 0: the real generator's sequence
-    SaverRandom random;
+    saver::SaverRandom random;
 };
 
 // The fixture of every saver window test: fakes in, a fresh record, and
@@ -64,32 +64,32 @@ class SaverTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        SetExeFolderForTesting(folder.path().toStdString());
-        SetPlatformForTesting(&platform);
+        saver::SetExeFolderForTesting(folder.path().toStdString());
+        saver::SetPlatformForTesting(&platform);
         Restart();
     }
     // As at the start of a run: for the next row of a table, after a row
     // that ended the program.
     void Restart() {
-        tk::App::ResetForTesting();
-        TheSettings() = SaverSettings{};
+        toolkit::App::ResetForTesting();
+        saver::TheSettings() = saver::SaverSettings{};
         platform.calls.clear();
         messages.clear();
-        tk::App::SetModalDriver([this](tk::Form& shown) {
-            if (auto* box = dynamic_cast<tk::MessageBoxForm*>(&shown)) messages.push_back(box->Text());
+        toolkit::App::SetModalDriver([this](toolkit::Form& shown) {
+            if (auto* box = dynamic_cast<toolkit::MessageBoxForm*>(&shown)) messages.push_back(box->Text());
         });
     }
     void TearDown() override {
         // A preview closes without ending the program; the global window
         // must be closed for the next test.
-        TheSettings().preview = -1;
-        tk::App::Dispatch([] {
-            if (TheSaverWindow().IsLoaded()) TheSaverWindow().Unload();
+        saver::TheSettings().preview = -1;
+        toolkit::App::Dispatch([] {
+            if (saver::TheSaverWindow().IsLoaded()) saver::TheSaverWindow().Unload();
         });
-        tk::App::ResetForTesting();
-        SetPlatformForTesting(nullptr);
-        SetExeFolderForTesting(std::nullopt);
-        TheSettings() = SaverSettings{};
+        toolkit::App::ResetForTesting();
+        saver::SetPlatformForTesting(nullptr);
+        saver::SetExeFolderForTesting(std::nullopt);
+        saver::TheSettings() = saver::SaverSettings{};
     }
 
     std::string IniPath() const { return folder.path().toStdString() + "/Pendara.ini"; }

@@ -20,9 +20,9 @@ protected:
         SaverTest::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
     }
-    static Form1& window() { return TheSaverWindow(); }
+    static saver::Form1& window() { return saver::TheSaverWindow(); }
     void Open(double ys, std::int16_t xs) {
-        SaverSettings& s = TheSettings();
+        saver::SaverSettings& s = saver::TheSettings();
         s.M = 2.0f;
         s.N = 3.0f;
         s.S = 5.0f;
@@ -44,7 +44,7 @@ protected:
     static QImage Expected() {
         const QWidget& w = *window().Widget();
         QImage expected(w.size(), QImage::Format_RGB32);
-        const Color c = window().FormBackColor();
+        const drawing::Color c = window().FormBackColor();
         expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         QPainter p(&expected);
         auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };

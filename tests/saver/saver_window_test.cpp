@@ -12,26 +12,26 @@
 #include <functional>
 #include <limits>
 
-#include "curve/app.h"
-#include "curve/lissajous.h"
-#include "curve/twips.h"
+#include "curve/toolkit/app.h"
+#include "curve/model/lissajous.h"
+#include "curve/drawing/twips.h"
 #include "saver/form1.h"
 #include "saver_fixture.h"
 
 namespace pendara::testing {
 namespace {
 
-constexpr Color kWhite = RGB(255, 255, 255);
-constexpr Color kBlue = RGB(0, 0, 255);
+constexpr drawing::Color kWhite = drawing::RGB(255, 255, 255);
+constexpr drawing::Color kBlue = drawing::RGB(0, 0, 255);
 constexpr double kColourRange = 255.0 * 255.0 * 255.0;
 
-QRgb ToRgb(Color c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)) & 0xFFFFFFu; }
+QRgb ToRgb(drawing::Color c) { return qRgb(drawing::RedOf(c), drawing::GreenOf(c), drawing::BlueOf(c)) & 0xFFFFFFu; }
 
 class SaverWindowTest : public SaverTest {
 public:
     void TearDown() override {
-        TheSettings().preview = -1;
-        tk::App::Dispatch([this] {
+        saver::TheSettings().preview = -1;
+        toolkit::App::Dispatch([this] {
             if (window.IsLoaded()) window.Unload();
         });
         SaverTest::TearDown();
@@ -43,7 +43,7 @@ public:
         Show();
     }
     void Prepare(float m, float n, float step, double ys = 0, std::int16_t xs = 0, std::int16_t hs = 0) {
-        SaverSettings& s = TheSettings();
+        saver::SaverSettings& s = saver::TheSettings();
         s.M = m;
         s.N = n;
         s.S = step;
@@ -63,7 +63,7 @@ public:
 
     // The picture's pixel under the point (x, y) of its user scale.
     QPoint PixelOf(float x, float y) const {
-        const double tpp = TwipsPerPixel();
+        const double tpp = drawing::TwipsPerPixel();
         return QPoint(static_cast<int>(std::lround(window.Picture1.UserToTwipsX(x) / tpp)),
                       static_cast<int>(std::lround(window.Picture1.UserToTwipsY(y) / tpp)));
     }
@@ -81,7 +81,7 @@ public:
         return img.width() * img.height() - PixelsNot(colour);
     }
 
-    Form1 window;
+    saver::Form1 window;
 };
 
 TEST_F(SaverWindowTest, LoadCoversTheScreenAndCloseGivesBackCursorStackingAndInputMethod) {
@@ -90,8 +90,8 @@ TEST_F(SaverWindowTest, LoadCoversTheScreenAndCloseGivesBackCursorStackingAndInp
     EXPECT_EQ(window.Widget()->geometry(), screen);
     EXPECT_EQ(window.Left(), 0);
     EXPECT_EQ(window.Top(), 0);
-    EXPECT_DOUBLE_EQ(window.Width(), PixelsToTwips(screen.width()));
-    EXPECT_DOUBLE_EQ(window.Height(), PixelsToTwips(screen.height()));
+    EXPECT_DOUBLE_EQ(window.Width(), drawing::PixelsToTwips(screen.width()));
+    EXPECT_DOUBLE_EQ(window.Height(), drawing::PixelsToTwips(screen.height()));
     EXPECT_TRUE(window.Widget()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(window.Design().showInTaskbar);
     EXPECT_EQ(window.Caption(), "Form1");
@@ -114,18 +114,18 @@ TEST_F(SaverWindowTest, LoadCoversTheScreenAndCloseGivesBackCursorStackingAndInp
                                                         "ImmAssociateContext(1)"}));
     EXPECT_EQ(platform.displayCount, 0);
     EXPECT_FALSE(platform.onTop);
-    EXPECT_EQ(platform.attached, kWindowInputContext) << "the window's own context is back";
+    EXPECT_EQ(platform.attached, saver::kWindowInputContext) << "the window's own context is back";
 }
 
 TEST_F(SaverWindowTest, SystemServicesHideTheCursorKeepTheWindowOnTopAndSwitchTheInputMethodOff) {
-    SetPlatformForTesting(nullptr);
+    saver::SetPlatformForTesting(nullptr);
     Open(2, 3, 0.5f);
     QPointer<QWidget> w = window.Widget();
     EXPECT_EQ(w->cursor().shape(), Qt::BlankCursor);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(w->testAttribute(Qt::WA_InputMethodEnabled));
-    POINT p;
-    EXPECT_TRUE(GetCursorPos(p));
+    saver::POINT p;
+    EXPECT_TRUE(saver::GetCursorPos(p));
     EXPECT_EQ(QPoint(p.x, p.y), QCursor::pos());
 
     window.SendKeyPress(' ');
@@ -143,30 +143,30 @@ TEST_F(SaverWindowTest, FigureIsTracedInWhiteWipedInBlackAndRestartedInARandomCo
     EXPECT_EQ(window.periodFactor, 1.0f);
 
     Tick();
-    EXPECT_EQ(TheSettings().theta, 0.5f);
+    EXPECT_EQ(saver::TheSettings().theta, 0.5f);
     EXPECT_EQ(PictureAt(start), ToRgb(kWhite)) << "the first segment starts at the start point";
-    const PlotPoint p = FigurePoint(0.5f, 2, 3, 0, 0, 1980, 1);
-    EXPECT_EQ(TheSettings().lastX, p.x);
-    EXPECT_EQ(TheSettings().lastY, p.y);
+    const model::PlotPoint p = model::FigurePoint(0.5f, 2, 3, 0, 0, 1980, 1);
+    EXPECT_EQ(saver::TheSettings().lastX, p.x);
+    EXPECT_EQ(saver::TheSettings().lastY, p.y);
 
     Tick(718);
-    EXPECT_EQ(TheSettings().theta, 359.5f);
-    EXPECT_EQ(static_cast<Color>(window.figureColor), kWhite);
+    EXPECT_EQ(saver::TheSettings().theta, 359.5f);
+    EXPECT_EQ(static_cast<drawing::Color>(window.figureColor), kWhite);
     EXPECT_GT(PixelsOf(qRgb(255, 255, 255)), 1000) << "the whole figure in white";
 
     Tick();
-    EXPECT_EQ(TheSettings().theta, 360.0f);
+    EXPECT_EQ(saver::TheSettings().theta, 360.0f);
     EXPECT_EQ(window.figureColor, 0) << "black from 360 on";
 
     Tick(719);
-    EXPECT_EQ(TheSettings().theta, 719.5f);
+    EXPECT_EQ(saver::TheSettings().theta, 719.5f);
     EXPECT_EQ(window.figureColor, 0);
     EXPECT_EQ(PixelsNot(qRgb(0, 0, 0)), 0) << "the black trace covers the white one";
 
     Tick();
-    const Color colour = static_cast<Color>(std::floor(kColourRange * SaverRandom().Next()));
-    EXPECT_EQ(TheSettings().theta, 0.0f);
-    EXPECT_EQ(static_cast<Color>(window.figureColor), colour);
+    const drawing::Color colour = static_cast<drawing::Color>(std::floor(kColourRange * saver::SaverRandom().Next()));
+    EXPECT_EQ(saver::TheSettings().theta, 0.0f);
+    EXPECT_EQ(static_cast<drawing::Color>(window.figureColor), colour);
     EXPECT_EQ(PictureAt(start), ToRgb(colour)) << "the new start point in the new colour";
     EXPECT_EQ(PixelsNot(qRgb(0, 0, 0)), 1) << "the picture was cleared";
 }
@@ -193,7 +193,7 @@ TEST_F(SaverWindowTest, PeriodFactorDecidesWhenTheFigureIsWipedAndBegunAgain) {
         for (int tick = 1; tick <= 3000 && restart < 0; ++tick) {
             Tick();
             if (black < 0 && window.figureColor == 0) black = tick;
-            if (TheSettings().theta == 0) restart = tick;
+            if (saver::TheSettings().theta == 0) restart = tick;
         }
         EXPECT_EQ(black, r.blackAtTick);
         EXPECT_EQ(restart, r.restartAtTick);
@@ -219,7 +219,7 @@ TEST_F(SaverWindowTest, HueCounterGivesTheBackgroundAndWrapsAfter1549) {
         window.hueCounter = row.counter;
         window.R = 1, window.G = 2, window.B = 3;
         Tick();
-        EXPECT_EQ(window.FormBackColor(), RGB(row.r, row.g, row.b));
+        EXPECT_EQ(window.FormBackColor(), drawing::RGB(row.r, row.g, row.b));
         EXPECT_EQ(window.hueCounter, row.after);
     }
 }
@@ -233,7 +233,7 @@ TEST_F(SaverWindowTest, BackgroundColoursRepeatWithThePeriodOfTheColourSpeed) {
         SCOPED_TRACE(r.speed);
         Open(2, 3, 0.5f, 0, 0, r.speed);
         window.hueCounter = 0;
-        std::vector<Color> seen;
+        std::vector<drawing::Color> seen;
         for (int i = 0; i < 2 * r.period + 2; ++i) {
             Tick();
             seen.push_back(window.FormBackColor());
@@ -242,7 +242,7 @@ TEST_F(SaverWindowTest, BackgroundColoursRepeatWithThePeriodOfTheColourSpeed) {
             ASSERT_EQ(seen[i], seen[i + r.period]) << "tick " << i;
         }
         if (r.speed == 0) {
-            EXPECT_EQ(seen.back(), RGB(255, 0, 0)) << "colour speed 0 stays red";
+            EXPECT_EQ(seen.back(), drawing::RGB(255, 0, 0)) << "colour speed 0 stays red";
         }
         window.SendKeyPress('q');
     }
@@ -263,14 +263,14 @@ TEST_F(SaverWindowTest, VerticalMovesRoundHalvesToEvenAndATextSpeedMovesAsItsNum
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Open(2, 3, 0.5f);
-        TheSettings().Ys = r.ys;
+        saver::TheSettings().Ys = r.ys;
         window.pictureTop = 0;
         for (int top : r.tops) {
             Tick();
             EXPECT_EQ(window.pictureTop, top);
             EXPECT_EQ(window.Picture1.Top(), top);
         }
-        EXPECT_EQ(TheSettings().Ys.index(), r.ys.index()) << "no bounce, so a text stays a text";
+        EXPECT_EQ(saver::TheSettings().Ys.index(), r.ys.index()) << "no bounce, so a text stays a text";
         window.SendKeyPress('q');
     }
 }
@@ -298,15 +298,15 @@ TEST_F(SaverWindowTest, SquareBouncesOffTheWindowEdges) {
         SCOPED_TRACE(r.name);
         window.pictureTop = static_cast<std::int16_t>(r.top);
         window.pictureLeft = static_cast<std::int16_t>(r.left);
-        TheSettings().Ys = r.ys;
-        TheSettings().Xs = r.xs;
+        saver::TheSettings().Ys = r.ys;
+        saver::TheSettings().Xs = r.xs;
         Tick();
-        ASSERT_TRUE(std::holds_alternative<double>(TheSettings().Ys) || r.ysAfter == 12);
-        EXPECT_EQ(YsValue(TheSettings()), r.ysAfter);
-        EXPECT_EQ(TheSettings().Xs, r.xsAfter);
+        ASSERT_TRUE(std::holds_alternative<double>(saver::TheSettings().Ys) || r.ysAfter == 12);
+        EXPECT_EQ(saver::YsValue(saver::TheSettings()), r.ysAfter);
+        EXPECT_EQ(saver::TheSettings().Xs, r.xsAfter);
     }
     window.pictureTop = static_cast<std::int16_t>(lowest - 10);
-    TheSettings().Ys = std::string("12");
+    saver::TheSettings().Ys = std::string("12");
     Tick(2);
     EXPECT_EQ(window.pictureTop, lowest - 10) << "back by the negated speed";
 }
@@ -362,7 +362,7 @@ TEST_F(SaverWindowTest, ClosesOnACharacterKeyAButtonOrASidewaysMove) {
         Tick();
         r.act(*this);
         EXPECT_EQ(window.IsLoaded(), !r.closes);
-        EXPECT_FALSE(tk::App::Ended()) << "a preview never ends the program";
+        EXPECT_FALSE(toolkit::App::Ended()) << "a preview never ends the program";
         if (window.IsLoaded()) window.SendKeyPress('q');
     }
 }
@@ -385,11 +385,11 @@ TEST_F(SaverWindowTest, SaverModeEndsTheProgramAndPreviewModeOnlyClosesTheWindow
         for (std::int16_t preview : {std::int16_t{0}, std::int16_t{-1}}) {
             SCOPED_TRACE(std::string(c.name) + (preview ? " preview" : " saver"));
             Open(2, 3, 0.5f);
-            TheSettings().preview = preview;
+            saver::TheSettings().preview = preview;
             platform.calls.clear();
             c.close(*this);
             EXPECT_FALSE(window.IsLoaded());
-            EXPECT_EQ(tk::App::Ended(), preview == 0);
+            EXPECT_EQ(toolkit::App::Ended(), preview == 0);
             EXPECT_EQ(platform.calls.size(), 3u) << "the close handler runs in both modes";
             EXPECT_EQ(platform.displayCount, 0);
             if (preview != 0) {
@@ -405,15 +405,15 @@ TEST_F(SaverWindowTest, SecondPreviewGoesOnWithThePicturesPlaceAndTheHue) {
     Tick(40);
     const std::int16_t top = window.pictureTop, left = window.pictureLeft;
     const float hue = window.hueCounter;
-    const Color background = window.FormBackColor();
+    const drawing::Color background = window.FormBackColor();
     EXPECT_EQ(top, 1200);
     EXPECT_EQ(left, 1800);
     window.SendKeyPress('q');
 
     platform.cursor.x += 100;  // moved while no preview ran
-    TheSettings().theta = 0;
+    saver::TheSettings().theta = 0;
     Show();
-    EXPECT_EQ(static_cast<Color>(window.figureColor), kWhite);
+    EXPECT_EQ(static_cast<drawing::Color>(window.figureColor), kWhite);
     EXPECT_EQ(window.pictureTop, top);
     EXPECT_EQ(window.Picture1.Left(), 960) << "the picture starts from its design place";
     Tick();
@@ -422,9 +422,9 @@ TEST_F(SaverWindowTest, SecondPreviewGoesOnWithThePicturesPlaceAndTheHue) {
     EXPECT_EQ(window.pictureLeft, left + 45);
     EXPECT_EQ(window.Picture1.Top(), top + 30);
     EXPECT_EQ(window.hueCounter, hue + 2);
-    EXPECT_NE(window.FormBackColor(), RGB(0, 0, 0));
-    EXPECT_NE(background, RGB(0, 0, 0));
-    EXPECT_EQ(TheSettings().theta, 0.5f);
+    EXPECT_NE(window.FormBackColor(), drawing::RGB(0, 0, 0));
+    EXPECT_NE(background, drawing::RGB(0, 0, 0));
+    EXPECT_EQ(saver::TheSettings().theta, 0.5f);
 }
 
 TEST_F(SaverWindowTest, ResizeClearsThePictureAndRestartsTheTraceAtTheStartPointKeepingTheAngle) {
@@ -432,7 +432,7 @@ TEST_F(SaverWindowTest, ResizeClearsThePictureAndRestartsTheTraceAtTheStartPoint
     Tick(50);
     ASSERT_GT(PixelsOf(qRgb(255, 255, 255)), 10);
     window.Widget()->resize(700, 500);
-    EXPECT_EQ(TheSettings().theta, 25.0f);
+    EXPECT_EQ(saver::TheSettings().theta, 25.0f);
     EXPECT_EQ(PixelsNot(qRgb(0, 0, 0)), 1);
     EXPECT_EQ(PictureAt(PixelOf(1980, 0)), ToRgb(kBlue));
     EXPECT_EQ(window.Picture1.CurrentX(), 1980);
@@ -440,7 +440,7 @@ TEST_F(SaverWindowTest, ResizeClearsThePictureAndRestartsTheTraceAtTheStartPoint
 }
 
 TEST_F(SaverWindowTest, GeneratorStartsFromTheSameStateAndColoursStayBelow255Cubed) {
-    SaverRandom a, b;
+    saver::SaverRandom a, b;
     float lowest = 1, highest = 0;
     for (int i = 0; i < 10000; ++i) {
         const float r = a.Next();
@@ -456,7 +456,7 @@ TEST_F(SaverWindowTest, GeneratorStartsFromTheSameStateAndColoursStayBelow255Cub
     platform.fixedRandom = std::nextafter(1.0f, 0.0f);
     Open(4, 6, 0.5f);
     Tick(720);
-    EXPECT_EQ(TheSettings().theta, 0.0f);
+    EXPECT_EQ(saver::TheSettings().theta, 0.0f);
     EXPECT_EQ(window.figureColor, 16581374);
 }
 
@@ -464,44 +464,44 @@ TEST_F(SaverWindowTest, HostileSettingsNeitherCrashNorHang) {
     static constexpr float kFloatMax = std::numeric_limits<float>::max();
     struct Row {
         const char* name;
-        std::function<void(SaverSettings&, Form1&)> set;
+        std::function<void(saver::SaverSettings&, saver::Form1&)> set;
     };
     const Row rows[] = {
-        {"ys_text_no_number", [](SaverSettings& s, Form1&) { s.Ys = std::string("abc"); }},
-        {"ys_text_beyond_double", [](SaverSettings& s, Form1&) { s.Ys = std::string("1e999"); }},
-        {"ys_huge", [](SaverSettings& s, Form1&) { s.Ys = 1e300; }},
-        {"xs_lowest", [](SaverSettings& s, Form1&) { s.Xs = -32768; }},
-        {"xs_highest", [](SaverSettings& s, Form1&) { s.Xs = 32767; }},
+        {"ys_text_no_number", [](saver::SaverSettings& s, saver::Form1&) { s.Ys = std::string("abc"); }},
+        {"ys_text_beyond_double", [](saver::SaverSettings& s, saver::Form1&) { s.Ys = std::string("1e999"); }},
+        {"ys_huge", [](saver::SaverSettings& s, saver::Form1&) { s.Ys = 1e300; }},
+        {"xs_lowest", [](saver::SaverSettings& s, saver::Form1&) { s.Xs = -32768; }},
+        {"xs_highest", [](saver::SaverSettings& s, saver::Form1&) { s.Xs = 32767; }},
         {"picture_at_the_limits",
-         [](SaverSettings& s, Form1& w) {
+         [](saver::SaverSettings& s, saver::Form1& w) {
              w.pictureTop = 32767, w.pictureLeft = -32768;
              s.Ys = 30.0, s.Xs = -45;
          }},
-        {"m_n_zero", [](SaverSettings& s, Form1&) { s.M = 0.0f, s.N = 0; }},
-        {"m_n_float_max", [](SaverSettings& s, Form1&) { s.M = kFloatMax, s.N = kFloatMax; }},
-        {"m_beyond_float", [](SaverSettings& s, Form1&) { s.M = 1e300; }},
-        {"m_tiny_n_huge", [](SaverSettings& s, Form1&) { s.M = 1e-30f, s.N = 1e30f; }},
-        {"negative", [](SaverSettings& s, Form1&) { s.M = -2.0f, s.N = -3, s.Ys = -30.0, s.Xs = -45; }},
-        {"step_huge", [](SaverSettings& s, Form1&) { s.S = 3e38f; }},
-        {"step_overflowing_the_angle", [](SaverSettings& s, Form1&) { s.M = 1e-36f, s.N = 1e-36f, s.S = 2e38f; }},
-        {"step_negative", [](SaverSettings& s, Form1&) { s.S = -0.5f; }},
-        {"step_zero", [](SaverSettings& s, Form1&) { s.S = 0; }},
-        {"colour_speed_lowest", [](SaverSettings& s, Form1&) { s.Hs = -32768; }},
-        {"colour_speed_highest", [](SaverSettings& s, Form1&) { s.Hs = 32767; }},
-        {"hue_below_32_bits", [](SaverSettings& s, Form1& w) { w.hueCounter = -3e9f, s.Hs = -1; }},
+        {"m_n_zero", [](saver::SaverSettings& s, saver::Form1&) { s.M = 0.0f, s.N = 0; }},
+        {"m_n_float_max", [](saver::SaverSettings& s, saver::Form1&) { s.M = kFloatMax, s.N = kFloatMax; }},
+        {"m_beyond_float", [](saver::SaverSettings& s, saver::Form1&) { s.M = 1e300; }},
+        {"m_tiny_n_huge", [](saver::SaverSettings& s, saver::Form1&) { s.M = 1e-30f, s.N = 1e30f; }},
+        {"negative", [](saver::SaverSettings& s, saver::Form1&) { s.M = -2.0f, s.N = -3, s.Ys = -30.0, s.Xs = -45; }},
+        {"step_huge", [](saver::SaverSettings& s, saver::Form1&) { s.S = 3e38f; }},
+        {"step_overflowing_the_angle", [](saver::SaverSettings& s, saver::Form1&) { s.M = 1e-36f, s.N = 1e-36f, s.S = 2e38f; }},
+        {"step_negative", [](saver::SaverSettings& s, saver::Form1&) { s.S = -0.5f; }},
+        {"step_zero", [](saver::SaverSettings& s, saver::Form1&) { s.S = 0; }},
+        {"colour_speed_lowest", [](saver::SaverSettings& s, saver::Form1&) { s.Hs = -32768; }},
+        {"colour_speed_highest", [](saver::SaverSettings& s, saver::Form1&) { s.Hs = 32767; }},
+        {"hue_below_32_bits", [](saver::SaverSettings& s, saver::Form1& w) { w.hueCounter = -3e9f, s.Hs = -1; }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Prepare(2, 3, 0.5f, 30, 45, 2);
-        r.set(TheSettings(), window);
+        r.set(saver::TheSettings(), window);
         Show();
         EXPECT_GT(window.periodFactor, 0);
         EXPECT_TRUE(std::isfinite(window.periodFactor));
         for (int i = 0; i < 3000; ++i) {
             // The handler itself: an error must reach the test, not the toolkit's log.
             ASSERT_NO_THROW(window.Timer1.Tick());
-            ASSERT_TRUE(std::isfinite(TheSettings().lastX) && std::isfinite(TheSettings().lastY));
-            ASSERT_TRUE(static_cast<Color>(window.figureColor) == kWhite ||
+            ASSERT_TRUE(std::isfinite(saver::TheSettings().lastX) && std::isfinite(saver::TheSettings().lastY));
+            ASSERT_TRUE(static_cast<drawing::Color>(window.figureColor) == kWhite ||
                         (window.figureColor >= 0 && window.figureColor <= 16581374));
         }
         EXPECT_TRUE(window.IsLoaded());
@@ -512,12 +512,12 @@ TEST_F(SaverWindowTest, HostileSettingsNeitherCrashNorHang) {
 
 TEST_F(SaverWindowTest, NoNumberSpeedStopsTheVerticalMoveAndTheSaverRunsOn) {
     Open(2, 3, 0.5f, 0, 45);
-    TheSettings().Ys = std::string("abc");
+    saver::TheSettings().Ys = std::string("abc");
     window.pictureTop = 100;
     Tick(10);
     EXPECT_EQ(window.pictureTop, 100);
     EXPECT_EQ(window.pictureLeft, 450) << "the horizontal move goes on";
-    EXPECT_EQ(TheSettings().theta, 5.0f);
+    EXPECT_EQ(saver::TheSettings().theta, 5.0f);
 }
 
 TEST_F(SaverWindowTest, PositionsBeyond16BitsBounceAtTheirLimit) {
@@ -536,16 +536,16 @@ TEST_F(SaverWindowTest, PositionsBeyond16BitsBounceAtTheirLimit) {
                          Row{"left", -32000, -1000, -32768, 1000}}) {
         SCOPED_TRACE(r.name);
         window.pictureLeft = r.start;
-        TheSettings().Xs = r.speed;
+        saver::TheSettings().Xs = r.speed;
         Tick();
         EXPECT_EQ(window.pictureLeft, r.at);
-        EXPECT_EQ(TheSettings().Xs, r.speedAfter);
+        EXPECT_EQ(saver::TheSettings().Xs, r.speedAfter);
     }
     window.pictureTop = 32000;
-    TheSettings().Ys = 1000.0;
+    saver::TheSettings().Ys = 1000.0;
     Tick();
     EXPECT_EQ(window.pictureTop, 32767);
-    EXPECT_EQ(YsValue(TheSettings()), -1000);
+    EXPECT_EQ(saver::YsValue(saver::TheSettings()), -1000);
 }
 
 }  // namespace

@@ -16,15 +16,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "curve/number_error.h"
+#include "curve/model/number_error.h"
 #include "file_bytes.h"
 #include "saver/period_factor.h"
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
 
 namespace fs = std::filesystem;
-using pendara::NumberError;
-using pendara::NumberErrorKind;
+using pendara::model::NumberError;
+using pendara::model::NumberErrorKind;
 
 namespace {
 
@@ -64,15 +64,15 @@ TEST_P(WholeText, Converts) {
     const auto convert = [&] {
         switch (c.target) {
         case Target::Single: {
-            const float v = pendara::WholeTextToSingle(c.text);
+            const float v = pendara::saver::WholeTextToSingle(c.text);
             EXPECT_EQ(v, static_cast<float>(c.expected));
             break;
         }
         case Target::Double:
-            EXPECT_EQ(pendara::WholeTextToDouble(c.text), c.expected);
+            EXPECT_EQ(pendara::saver::WholeTextToDouble(c.text), c.expected);
             break;
         case Target::Integer:
-            EXPECT_EQ(pendara::WholeTextToInteger(c.text), static_cast<std::int16_t>(c.expected));
+            EXPECT_EQ(pendara::saver::WholeTextToInteger(c.text), static_cast<std::int16_t>(c.expected));
             break;
         }
     };
@@ -164,7 +164,7 @@ class PeriodFactorTable : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(PeriodFactorTable, GivesFactor) {
     const PeriodCase& c = GetParam();
-    const float factor = pendara::PeriodFactor(c.a, c.b);
+    const float factor = pendara::saver::PeriodFactor(c.a, c.b);
     EXPECT_EQ(factor, c.expected);
     // Whatever the multipliers, the saver's cycle limits stay usable numbers.
     EXPECT_TRUE(std::isfinite(factor));
@@ -201,38 +201,38 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"no_progress_1_and_2pow25", 1, 33554433.0f, 1},
         // No progress again; the exact remainders find the common measure 0.25.
         PeriodCase{"no_progress_without_common_whole", 33554436.0f, 1.25f, 4},
-        PeriodCase{"huge_factor_bounded", kTiny, kTiny, pendara::kMaxPeriodFactor},
-        PeriodCase{"one_tiny_bounded", 0, kTiny, pendara::kMaxPeriodFactor},
+        PeriodCase{"huge_factor_bounded", kTiny, kTiny, pendara::saver::kMaxPeriodFactor},
+        PeriodCase{"one_tiny_bounded", 0, kTiny, pendara::saver::kMaxPeriodFactor},
         PeriodCase{"largest_floats", kFloatMax, kFloatMax, static_cast<float>(1.0 / kFloatMax)}),
     PrintPeriodCase);
 
 // ------------------------------------------------------------ settings record
 
 TEST(SaverSettingsRecord, HeldWidthsAndConversionsAtUse) {
-    pendara::SaverSettings s;
-    EXPECT_EQ(pendara::MValue(s), 0.0);
-    EXPECT_THROW(pendara::YsValue(s), NumberError) << "the empty text of a fresh record is no number";
+    pendara::saver::SaverSettings s;
+    EXPECT_EQ(pendara::saver::MValue(s), 0.0);
+    EXPECT_THROW(pendara::saver::YsValue(s), NumberError) << "the empty text of a fresh record is no number";
 
     s.M = 2.5f;
-    EXPECT_EQ(pendara::MAsSingle(s), 2.5f);
+    EXPECT_EQ(pendara::saver::MAsSingle(s), 2.5f);
     s.M = 0.1;  // a 64-bit value keeps its width for the X term
-    EXPECT_EQ(pendara::MValue(s), 0.1);
-    EXPECT_EQ(pendara::MAsSingle(s), 0.1f);
+    EXPECT_EQ(pendara::saver::MValue(s), 0.1);
+    EXPECT_EQ(pendara::saver::MAsSingle(s), 0.1f);
     s.M = 1e300;
     try {
-        pendara::MAsSingle(s);
+        pendara::saver::MAsSingle(s);
         ADD_FAILURE() << "1e300 fits no 32-bit float";
     } catch (const NumberError& e) {
         EXPECT_EQ(e.kind(), kOverflow);
     }
 
     s.Ys = std::string(" 8.5 ");
-    EXPECT_EQ(pendara::YsValue(s), 8.5);
-    s.Ys = -pendara::YsValue(s);
-    EXPECT_EQ(pendara::YsValue(s), -8.5);
+    EXPECT_EQ(pendara::saver::YsValue(s), 8.5);
+    s.Ys = -pendara::saver::YsValue(s);
+    EXPECT_EQ(pendara::saver::YsValue(s), -8.5);
     s.Ys = std::string("8abc");
     try {
-        pendara::YsValue(s);
+        pendara::saver::YsValue(s);
         ADD_FAILURE() << "8abc is no number as a whole";
     } catch (const NumberError& e) {
         EXPECT_EQ(e.kind(), kMismatch);
@@ -246,11 +246,11 @@ TEST(SaverSettingsRecord, HeldWidthsAndConversionsAtUse) {
 TEST(ExeFolderChild, DISABLED_WritesExeFolder) {
     const char* out = std::getenv("PENDARA_EXE_FOLDER_OUT");
     ASSERT_NE(out, nullptr);
-    WriteBytes(out, pendara::ExeFolder());
+    WriteBytes(out, pendara::saver::ExeFolder());
 }
 
 TEST(ExeFolder, IsTheRealFolderOfTheExecutable) {
-    const std::string folder = pendara::ExeFolder();
+    const std::string folder = pendara::saver::ExeFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.front(), '/');
     EXPECT_EQ(folder.back(), '/');
@@ -281,10 +281,10 @@ TEST(ExeFolder, SeparatorAddedOnceAndRootKeepsOne) {
                         {"/opt/saver", "/opt/saver/Pendara.ini"},
                         {"/opt/saver/", "/opt/saver/Pendara.ini"}};
     for (const Row& row : rows) {
-        pendara::SetExeFolderForTesting(std::string(row.folder));
-        EXPECT_EQ(pendara::IniFilePath(), row.path) << row.folder;
+        pendara::saver::SetExeFolderForTesting(std::string(row.folder));
+        EXPECT_EQ(pendara::saver::IniFilePath(), row.path) << row.folder;
     }
-    pendara::SetExeFolderForTesting(std::nullopt);
+    pendara::saver::SetExeFolderForTesting(std::nullopt);
 }
 
 // ------------------------------------------------------------ Pendara.ini
@@ -293,11 +293,11 @@ class IniFile : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = MakeTemporaryFolder();
-        pendara::SetExeFolderForTesting(folder.string());
+        pendara::saver::SetExeFolderForTesting(folder.string());
         file = folder / "Pendara.ini";
     }
     void TearDown() override {
-        pendara::SetExeFolderForTesting(std::nullopt);
+        pendara::saver::SetExeFolderForTesting(std::nullopt);
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -308,15 +308,15 @@ protected:
 
 TEST_F(IniFile, NoFileGivesEmptyTextForEveryKey) {
     for (const char* key : {"S", "N", "M", "Ys", "Xs", "Hs"})
-        EXPECT_EQ(pendara::ReadIniValue("DATA", key), "") << key;
+        EXPECT_EQ(pendara::saver::ReadIniValue("DATA", key), "") << key;
 }
 
 TEST_F(IniFile, EitherSectionNameReachesTheSection) {
     for (const char* header : {"[DATA]", "[Data]", "[data]"}) {
         WriteBytes(file, std::string(header) + "\r\nm=2.5\r\nhs=6\r\n");
         for (const char* section : {"DATA", "Data"}) {
-            EXPECT_EQ(pendara::ReadIniValue(section, "M"), "2.5") << header << " " << section;
-            EXPECT_EQ(pendara::ReadIniValue(section, "Hs"), "6") << header << " " << section;
+            EXPECT_EQ(pendara::saver::ReadIniValue(section, "M"), "2.5") << header << " " << section;
+            EXPECT_EQ(pendara::saver::ReadIniValue(section, "Hs"), "6") << header << " " << section;
         }
     }
 }
@@ -332,36 +332,36 @@ TEST_F(IniFile, FilesWithAByteOrderMarkGiveTheirValues) {
     for (const std::string& bytes : {"\xEF\xBB\xBF" + text, utf16(true), utf16(false)}) {
         SCOPED_TRACE(bytes.substr(0, 3));
         WriteBytes(file, bytes);
-        EXPECT_EQ(pendara::IniReadProblem(), std::nullopt);
+        EXPECT_EQ(pendara::saver::IniReadProblem(), std::nullopt);
         const std::pair<const char*, const char*> values[] = {{"M", "2.5"}, {"N", "3"},   {"S", "0.05"},
                                                               {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
-        for (const auto& [key, value] : values) EXPECT_EQ(pendara::ReadIniValue("DATA", key), value) << key;
+        for (const auto& [key, value] : values) EXPECT_EQ(pendara::saver::ReadIniValue("DATA", key), value) << key;
     }
 }
 
 TEST_F(IniFile, LongValueCutTo254AndNulEndsTheText) {
     WriteBytes(file, "[Data]\nYs=" + std::string(300, '7') + "\nXs=12\0" "34\n");
-    EXPECT_EQ(pendara::ReadIniValue("Data", "Ys"), std::string(254, '7'));
-    EXPECT_EQ(pendara::ReadIniValue("Data", "Xs"), "12");
+    EXPECT_EQ(pendara::saver::ReadIniValue("Data", "Ys"), std::string(254, '7'));
+    EXPECT_EQ(pendara::saver::ReadIniValue("Data", "Xs"), "12");
 }
 
 TEST_F(IniFile, DialogWritesComeBackAtStartUp) {
     const std::pair<const char*, const char*> writes[] = {
         {"M", "2.5"}, {"N", "3"}, {"S", "0.05"}, {"Ys", "8"}, {"Xs", "8.5"}, {"Hs", "6"}};
     for (const auto& [key, value] : writes)
-        EXPECT_NE(pendara::WriteIniValue("Data", key, value), 0) << key;
+        EXPECT_NE(pendara::saver::WriteIniValue("Data", key, value), 0) << key;
     EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=2.5\r\nN=3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=6\r\n");
     for (const auto& [key, value] : writes)
-        EXPECT_EQ(pendara::ReadIniValue("DATA", key), value) << key;
+        EXPECT_EQ(pendara::saver::ReadIniValue("DATA", key), value) << key;
 }
 
 TEST_F(IniFile, PathFormedAnewForEveryCall) {
-    ASSERT_NE(pendara::WriteIniValue("Data", "M", "1"), 0);
+    ASSERT_NE(pendara::saver::WriteIniValue("Data", "M", "1"), 0);
     const fs::path other = folder / "other";
     fs::create_directory(other);
-    pendara::SetExeFolderForTesting(other.string());
-    EXPECT_EQ(pendara::ReadIniValue("Data", "M"), "");
-    ASSERT_NE(pendara::WriteIniValue("Data", "M", "2"), 0);
+    pendara::saver::SetExeFolderForTesting(other.string());
+    EXPECT_EQ(pendara::saver::ReadIniValue("Data", "M"), "");
+    ASSERT_NE(pendara::saver::WriteIniValue("Data", "M", "2"), 0);
     EXPECT_EQ(ReadBytes(other / "Pendara.ini"), "[Data]\r\nM=2\r\n");
     EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=1\r\n");
 }
@@ -369,23 +369,23 @@ TEST_F(IniFile, PathFormedAnewForEveryCall) {
 TEST_F(IniFile, FailedWriteGivesZeroAndReason) {
     // A folder that is a regular file: no write there succeeds, not even as root.
     WriteBytes(folder / "plain", "x");
-    pendara::SetExeFolderForTesting((folder / "plain").string());
-    EXPECT_EQ(pendara::WriteIniValue("Data", "M", "2"), 0);
-    EXPECT_EQ(pendara::LastIniWriteError(), "Not a directory");
-    EXPECT_EQ(pendara::IniFilePath(), (folder / "plain" / "Pendara.ini").string());
+    pendara::saver::SetExeFolderForTesting((folder / "plain").string());
+    EXPECT_EQ(pendara::saver::WriteIniValue("Data", "M", "2"), 0);
+    EXPECT_EQ(pendara::saver::LastIniWriteError(), "Not a directory");
+    EXPECT_EQ(pendara::saver::IniFilePath(), (folder / "plain" / "Pendara.ini").string());
 
     if (::geteuid() != 0) {
         // Neither the folder nor the user's configuration folder takes the file.
-        pendara::SetExeFolderForTesting(folder.string());
+        pendara::saver::SetExeFolderForTesting(folder.string());
         const fs::path config = MakeTemporaryFolder();
         const char* saved = std::getenv("XDG_CONFIG_HOME");
         const std::string savedConfig = saved ? saved : "";
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(pendara::WriteIniValue("Data", "M", "2"), 0);
-        EXPECT_EQ(pendara::LastIniWriteError(), "Permission denied");
-        EXPECT_EQ(pendara::LastIniWritePath(), (config / "pendara" / "Pendara.ini").string());
+        EXPECT_EQ(pendara::saver::WriteIniValue("Data", "M", "2"), 0);
+        EXPECT_EQ(pendara::saver::LastIniWriteError(), "Permission denied");
+        EXPECT_EQ(pendara::saver::LastIniWritePath(), (config / "pendara" / "Pendara.ini").string());
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(config, fs::perms::owner_all);
         fs::remove_all(config);
@@ -420,10 +420,10 @@ protected:
         IniFile::TearDown();
     }
     std::int32_t WriteSix() {
-        return pendara::WriteIniValues("Data", kSix);
+        return pendara::saver::WriteIniValues("Data", kSix);
     }
 
-    static constexpr pendara::ProfileEntry kSix[] = {{"M", "2.5"}, {"N", "3"},   {"S", "0.05"},
+    static constexpr pendara::profile::ProfileEntry kSix[] = {{"M", "2.5"}, {"N", "3"},   {"S", "0.05"},
                                                      {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
     std::optional<std::string> savedConfig;
     fs::path config;
@@ -433,26 +433,26 @@ protected:
 constexpr const char* kInstalled = "; installed settings\r\n[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\n[Other]\r\nK=1\r\n";
 
 TEST_F(UserCopy, PathFollowsTheBaseDirectoryConvention) {
-    EXPECT_EQ(pendara::UserIniFilePath(), user.string());
+    EXPECT_EQ(pendara::saver::UserIniFilePath(), user.string());
     ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // to be ignored
     const char* home = std::getenv("HOME");
     if (home && *home) {
-        EXPECT_EQ(pendara::UserIniFilePath(), std::string(home) + "/.config/pendara/Pendara.ini");
+        EXPECT_EQ(pendara::saver::UserIniFilePath(), std::string(home) + "/.config/pendara/Pendara.ini");
     }
     ::unsetenv("XDG_CONFIG_HOME");
     const std::string savedHome = home ? home : "";
     ::setenv("HOME", folder.c_str(), 1);
-    EXPECT_EQ(pendara::UserIniFilePath(), (folder / ".config/pendara/Pendara.ini").string());
+    EXPECT_EQ(pendara::saver::UserIniFilePath(), (folder / ".config/pendara/Pendara.ini").string());
     if (savedHome.empty()) ::unsetenv("HOME");
     else ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(UserCopy, WritableInstallIsWrittenInPlace) {
     WriteBytes(file, kInstalled);
-    EXPECT_EQ(pendara::IniFilePath(), file.string());
+    EXPECT_EQ(pendara::saver::IniFilePath(), file.string());
     ASSERT_NE(WriteSix(), 0);
     EXPECT_NE(ReadBytes(file), kInstalled);
-    EXPECT_EQ(pendara::ReadIniValue("DATA", "M"), "2.5");
+    EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "M"), "2.5");
     EXPECT_FALSE(fs::exists(config)) << "no copy where the installed file can be written";
 }
 
@@ -460,10 +460,10 @@ TEST_F(UserCopy, ExistingCopyIsTheFileReadAndWritten) {
     WriteBytes(file, kInstalled);
     fs::create_directories(user.parent_path());
     WriteBytes(user, "[Data]\nM=5\n");
-    EXPECT_EQ(pendara::IniFilePath(), user.string());
-    EXPECT_EQ(pendara::ReadIniValue("DATA", "M"), "5");
-    EXPECT_EQ(pendara::ReadIniValue("DATA", "N"), "") << "nothing comes from the installed file any more";
-    ASSERT_NE(pendara::WriteIniValue("Data", "N", "4"), 0);
+    EXPECT_EQ(pendara::saver::IniFilePath(), user.string());
+    EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "M"), "5");
+    EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "N"), "") << "nothing comes from the installed file any more";
+    ASSERT_NE(pendara::saver::WriteIniValue("Data", "N", "4"), 0);
     EXPECT_EQ(ReadBytes(user), "[Data]\nM=5\nN=4\n");
     EXPECT_EQ(ReadBytes(file), kInstalled);
 }
@@ -499,17 +499,17 @@ TEST_F(UserCopy, ProtectedInstallGetsTheUsersCopy) {
         const fs::path expected = folder.parent_path() / (folder.filename().string() + "-expected.ini");
         if (r.installed) WriteBytes(expected, kInstalled);
         else fs::remove(expected);
-        ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", kSix, expected));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileStrings("Data", kSix, expected));
 
-        ASSERT_NE(WriteSix(), 0) << pendara::LastIniWriteError();
+        ASSERT_NE(WriteSix(), 0) << pendara::saver::LastIniWriteError();
         if (r.installed) {
             EXPECT_EQ(ReadBytes(file), kInstalled) << "the installed file stays as it was";
         }
         EXPECT_EQ(ReadBytes(user), ReadBytes(expected)) << "its comments and other sections kept";
-        EXPECT_EQ(pendara::IniFilePath(), user.string());
-        EXPECT_EQ(pendara::ReadIniValue("DATA", "Hs"), "6");
-        ASSERT_NE(pendara::WriteIniValue("Data", "Hs", "1"), 0) << "later writes go to the copy";
-        EXPECT_EQ(pendara::ReadIniValue("DATA", "Hs"), "1");
+        EXPECT_EQ(pendara::saver::IniFilePath(), user.string());
+        EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "Hs"), "6");
+        ASSERT_NE(pendara::saver::WriteIniValue("Data", "Hs", "1"), 0) << "later writes go to the copy";
+        EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "Hs"), "1");
         fs::remove(expected);
     }
 }
@@ -523,8 +523,8 @@ TEST_F(UserCopy, CopyThatCannotBeMadeIsReportedWithItsPath) {
     WriteBytes(blocked, "x");
     ::setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
     EXPECT_EQ(WriteSix(), 0);
-    EXPECT_EQ(pendara::LastIniWritePath(), (blocked / "pendara" / "Pendara.ini").string());
-    EXPECT_EQ(pendara::LastIniWriteError(), std::strerror(ENOTDIR));
+    EXPECT_EQ(pendara::saver::LastIniWritePath(), (blocked / "pendara" / "Pendara.ini").string());
+    EXPECT_EQ(pendara::saver::LastIniWriteError(), std::strerror(ENOTDIR));
     EXPECT_EQ(ReadBytes(file), kInstalled);
     fs::remove(blocked);
 }
@@ -551,13 +551,13 @@ TEST_F(UserCopy, SpecialFilesGiveEmptyTextsAndSayWhy) {
         fs::create_directories(user.parent_path());
         r.make(user);
         ::alarm(10);  // a read that waits ends the test program
-        EXPECT_EQ(pendara::IniFilePath(), user.string()) << "the copy is the file in use, even one that cannot be read";
-        for (const char* key : {"S", "N", "M", "Ys", "Xs", "Hs"}) EXPECT_EQ(pendara::ReadIniValue("DATA", key), "");
-        const auto problem = pendara::IniReadProblem();
+        EXPECT_EQ(pendara::saver::IniFilePath(), user.string()) << "the copy is the file in use, even one that cannot be read";
+        for (const char* key : {"S", "N", "M", "Ys", "Xs", "Hs"}) EXPECT_EQ(pendara::saver::ReadIniValue("DATA", key), "");
+        const auto problem = pendara::saver::IniReadProblem();
         ASSERT_TRUE(problem.has_value());
         EXPECT_NE(problem->find(r.reason), std::string::npos) << *problem;
         EXPECT_EQ(WriteSix(), 0);
-        EXPECT_EQ(pendara::LastIniWritePath(), user.string());
+        EXPECT_EQ(pendara::saver::LastIniWritePath(), user.string());
         ::alarm(0);
     }
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "curve/lissajous.h"
+#include "curve/model/lissajous.h"
 #include "saver/form1.h"
 #include "saver/form2.h"
 #include "saver/host.h"
@@ -26,19 +26,19 @@ public:
         SaverTest::TearDown();
     }
     void CloseAll() {
-        TheSettings().preview = -1;  // the saver window closes without ending the run
-        tk::App::Dispatch([] {
-            if (TheSaverWindow().IsLoaded()) TheSaverWindow().Unload();
-            if (TheDialog().IsLoaded()) TheDialog().Unload();
+        saver::TheSettings().preview = -1;  // the saver window closes without ending the run
+        toolkit::App::Dispatch([] {
+            if (saver::TheSaverWindow().IsLoaded()) saver::TheSaverWindow().Unload();
+            if (saver::TheDialog().IsLoaded()) saver::TheDialog().Unload();
         });
     }
     Opens Opened() const {
-        if (TheSaverWindow().IsVisible()) return Opens::Saver;
-        if (TheDialog().IsVisible()) return Opens::Dialog;
+        if (saver::TheSaverWindow().IsVisible()) return Opens::Saver;
+        if (saver::TheDialog().IsVisible()) return Opens::Dialog;
         return Opens::Nothing;
     }
     void ExpectStartingValues() const {
-        const SaverSettings& s = TheSettings();
+        const saver::SaverSettings& s = saver::TheSettings();
         EXPECT_EQ(s.M, (std::variant<float, double>(6.0f)));
         EXPECT_EQ(s.N, 8.0f);
         EXPECT_EQ(s.S, 0.5f);
@@ -64,16 +64,16 @@ TEST_F(SaverStartupTest, CommandLineSwitchChoosesTheWindow) {
         CloseAll();
         Restart();
         WriteIni(kStoredFile);
-        EXPECT_EQ(Main(r.line), 0);
+        EXPECT_EQ(saver::Main(r.line), 0);
         EXPECT_EQ(Opened(), r.opens);
-        EXPECT_EQ(tk::App::ShownForms().size(), r.opens == Opens::Nothing ? 0u : 1u);
-        EXPECT_EQ(TheSettings().Xs, 8) << "the file is read whatever the switch";
-        EXPECT_EQ(TheSettings().preview, 0);
+        EXPECT_EQ(toolkit::App::ShownForms().size(), r.opens == Opens::Nothing ? 0u : 1u);
+        EXPECT_EQ(saver::TheSettings().Xs, 8) << "the file is read whatever the switch";
+        EXPECT_EQ(saver::TheSettings().preview, 0);
     }
 }
 
 TEST(SaverStart, CommandLineAndHostVariableChooseWhatOpens) {
-    using Opens = StartMode::Opens;
+    using Opens = saver::StartMode::Opens;
     struct Row {
         const char* name;
         const char* commandLine;
@@ -117,17 +117,17 @@ TEST(SaverStart, CommandLineAndHostVariableChooseWhatOpens) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const StartMode mode = ChooseStart(r.commandLine, r.variable);
+        const saver::StartMode mode = saver::ChooseStart(r.commandLine, r.variable);
         EXPECT_EQ(mode.opens, r.opens);
         EXPECT_EQ(mode.window, r.window);
         EXPECT_EQ(mode.error.empty(), r.opens != Opens::BadHostRequest);
-        EXPECT_EQ(NeedsDisplay(mode), r.opens != Opens::BadHostRequest && r.opens != Opens::Nothing);
+        EXPECT_EQ(saver::NeedsDisplay(mode), r.opens != Opens::BadHostRequest && r.opens != Opens::Nothing);
     }
 }
 
 TEST_F(SaverStartupTest, RequestsThatCannotBeMetEndWithAFailureAndOpenNothing) {
     // Said under the name it was started by, as every message of the program.
-    tk::App::SetProgramName("/usr/bin/pendara-saver");
+    toolkit::App::SetProgramName("/usr/bin/pendara-saver");
     // Offscreen there is no window of another program, nor a root window.
     for (const char* line : {"-window-id 0xdeadbeef", "-window-id", "--window-id x", "-root"}) {
         SCOPED_TRACE(line);
@@ -135,11 +135,11 @@ TEST_F(SaverStartupTest, RequestsThatCannotBeMetEndWithAFailureAndOpenNothing) {
         Restart();
         WriteIni(kStoredFile);
         ::testing::internal::CaptureStderr();
-        const int status = Main(line);
+        const int status = saver::Main(line);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
         EXPECT_EQ(said.rfind("pendara-saver: ", 0), 0u) << said;
-        EXPECT_TRUE(tk::App::ShownForms().empty());
+        EXPECT_TRUE(toolkit::App::ShownForms().empty());
         EXPECT_EQ(ReadIni(), kStoredFile);
     }
 }
@@ -151,14 +151,14 @@ TEST_F(SaverStartupTest, ModeSwitchIsTheFirstTwoCharactersAfterLeadingSpacesUppe
     };
     for (const Row& r : {Row{"/s", "/S"}, Row{"  /c:123", "/C"}, Row{"/p 4711", "/P"}, Row{"", ""}, Row{"x", "X"},
                          Row{"   ", ""}, Row{"ab", "AB"}, Row{"\t/s", "\t/"}}) {
-        EXPECT_EQ(ModeSwitch(r.line), r.mode) << r.line;
+        EXPECT_EQ(saver::ModeSwitch(r.line), r.mode) << r.line;
     }
 }
 
 TEST_F(SaverStartupTest, SixKeysAreReadAndConvertedAsTheFileHoldsThem) {
     WriteIni("[data]\r\ns=0.050\r\nN=3\r\nm=2.5\r\nYs=8abc\r\nXs=9.5\r\nHS=3\r\n");
-    Main("/P");
-    const SaverSettings& s = TheSettings();
+    saver::Main("/P");
+    const saver::SaverSettings& s = saver::TheSettings();
     EXPECT_EQ(s.S, 0.05f);
     EXPECT_EQ(s.N, 3.0f);
     ASSERT_TRUE(std::holds_alternative<float>(s.M)) << "m as a 32-bit float";
@@ -176,7 +176,7 @@ TEST_F(SaverStartupTest, MissingFileGivesTheStartingValuesAndWritesNothing) {
         SCOPED_TRACE(line);
         CloseAll();
         Restart();
-        Main(line);
+        saver::Main(line);
         ExpectStartingValues();
         EXPECT_EQ(Opened(), line[1] == 'S' ? Opens::Saver : line[1] == 'C' ? Opens::Dialog : Opens::Nothing);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath())));
@@ -187,22 +187,22 @@ TEST_F(SaverStartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingV
     struct Row {
         const char* key;
         const char* line;  // the key's line in the file; empty: no line
-        std::function<void(const SaverSettings&)> check;
+        std::function<void(const saver::SaverSettings&)> check;
     };
     const Row rows[] = {
-        {"S", "S=abc", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
-        {"S", "S=1e39", [](const SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
-        {"N", "", [](const SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
-        {"N", "N=", [](const SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
-        {"M", "M=1e39", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
-        {"M", "M=2,5", [](const SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
-        {"Xs", "Xs=40000", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
-        {"Xs", "Xs=32767.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
-        {"Xs", "Xs=-32768.5", [](const SaverSettings& s) { EXPECT_EQ(s.Xs, -32768); }},
-        {"Hs", "Hs=0x10", [](const SaverSettings& s) { EXPECT_EQ(s.Hs, 2); }},
-        {"Ys", "", [](const SaverSettings& s) { EXPECT_EQ(YsValue(s), 30); }},
+        {"S", "S=abc", [](const saver::SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
+        {"S", "S=1e39", [](const saver::SaverSettings& s) { EXPECT_EQ(s.S, 0.5f); }},
+        {"N", "", [](const saver::SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
+        {"N", "N=", [](const saver::SaverSettings& s) { EXPECT_EQ(s.N, 8.0f); }},
+        {"M", "M=1e39", [](const saver::SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
+        {"M", "M=2,5", [](const saver::SaverSettings& s) { EXPECT_EQ(MValue(s), 6); }},
+        {"Xs", "Xs=40000", [](const saver::SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
+        {"Xs", "Xs=32767.5", [](const saver::SaverSettings& s) { EXPECT_EQ(s.Xs, 45); }},
+        {"Xs", "Xs=-32768.5", [](const saver::SaverSettings& s) { EXPECT_EQ(s.Xs, -32768); }},
+        {"Hs", "Hs=0x10", [](const saver::SaverSettings& s) { EXPECT_EQ(s.Hs, 2); }},
+        {"Ys", "", [](const saver::SaverSettings& s) { EXPECT_EQ(YsValue(s), 30); }},
         {"Ys", "Ys=abc",
-         [](const SaverSettings& s) {
+         [](const saver::SaverSettings& s) {
              EXPECT_EQ(s.Ys, (std::variant<std::string, double>(std::string("abc")))) << "converted at each use";
          }},
     };
@@ -217,10 +217,10 @@ TEST_F(SaverStartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingV
             file += std::string(key) == r.key ? (*r.line ? std::string(r.line) + "\r\n" : "")
                                               : std::string(key) + "=" + text + "\r\n";
         WriteIni(file);
-        Main("/S");
+        saver::Main("/S");
         EXPECT_EQ(Opened(), Opens::Saver);
-        r.check(TheSettings());
-        const SaverSettings& s = TheSettings();
+        r.check(saver::TheSettings());
+        const saver::SaverSettings& s = saver::TheSettings();
         // The other keys come from the file.
         if (std::string(r.key) != "S") {
             EXPECT_EQ(s.S, 0.05f);
@@ -236,20 +236,20 @@ TEST_F(SaverStartupTest, KeyThatIsMissingOrNoNumberOrOutOfRangeTakesItsStartingV
 }
 
 TEST_F(SaverStartupTest, InstalledFileHoldsTheStartingValuesInTheFormTheDialogWrites) {
-    SetExeFolderForTesting(PENDARA_SAVER_SOURCE_DIR);
+    saver::SetExeFolderForTesting(PENDARA_SAVER_SOURCE_DIR);
     std::string expected = "[Data]\r\n";
-    for (const StartingValue& v : kStartingValues) {
-        EXPECT_EQ(ReadIniValue("DATA", v.key), v.text) << v.key;
+    for (const saver::StartingValue& v : saver::kStartingValues) {
+        EXPECT_EQ(saver::ReadIniValue("DATA", v.key), v.text) << v.key;
         expected += std::string(v.key) + "=" + std::string(v.text) + "\r\n";
     }
-    std::ifstream in(IniFilePath(), std::ios::binary);
+    std::ifstream in(saver::IniFilePath(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 
-    Main("/C");
+    saver::Main("/C");
     ExpectStartingValues();
     ASSERT_EQ(Opened(), Opens::Dialog);
-    EXPECT_EQ(TheDialog().Combo1.ListIndex(), 4) << "the stored step is one of the list's";
-    EXPECT_TRUE(TheDialog().SPD(2).Value());
+    EXPECT_EQ(saver::TheDialog().Combo1.ListIndex(), 4) << "the stored step is one of the list's";
+    EXPECT_TRUE(saver::TheDialog().SPD(2).Value());
 }
 
 }  // namespace

@@ -21,17 +21,17 @@ class WaylandSaverTest : public SaverTest {
 public:
     void SetUp() override {
         SaverTest::SetUp();
-        SetPlatformForTesting(&wayland);
+        saver::SetPlatformForTesting(&wayland);
     }
     void TearDown() override {
-        TheSettings().preview = -1;
-        tk::App::Dispatch([this] {
+        saver::TheSettings().preview = -1;
+        toolkit::App::Dispatch([this] {
             if (window.IsLoaded()) window.Unload();
         });
         SaverTest::TearDown();
     }
     void Open() {
-        SaverSettings& s = TheSettings();
+        saver::SaverSettings& s = saver::TheSettings();
         s.M = 2.0f;
         s.N = 3.0f;
         s.S = 0.5f;
@@ -44,8 +44,8 @@ public:
     void Tick() { window.Timer1.Fire(); }
     QWindow* Surface() const { return window.Widget() ? window.Widget()->windowHandle() : nullptr; }
 
-    WaylandPlatform wayland{platform};
-    Form1 window;
+    saver::WaylandPlatform wayland{platform};
+    saver::Form1 window;
 };
 
 // Pointer events as the compositor delivers them to a surface.

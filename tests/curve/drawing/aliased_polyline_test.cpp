@@ -10,33 +10,33 @@
 #include <string>
 #include <vector>
 
-#include "curve/aliased_polyline.h"
+#include "curve/drawing/aliased_polyline.h"
 
-namespace pendara {
+namespace pendara::drawing {
 namespace {
 
 constexpr int kSize = 96;
 constexpr QRgb kBack = 0xffffffff;
 constexpr QRgb kInk = 0xff0000c8;
 
-QImage ByQPainter(const std::vector<DeviceDot>& points) {
+QImage ByQPainter(const std::vector<drawing::DeviceDot>& points) {
     QImage image(kSize, kSize, QImage::Format_RGB32);
     image.fill(kBack);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor::fromRgb(kInk), 0));
     QPolygon polygon;
-    for (const DeviceDot d : points) polygon << QPoint(d.x, d.y);
+    for (const drawing::DeviceDot d : points) polygon << QPoint(d.x, d.y);
     p.drawPolyline(polygon);
     return image;
 }
 
-QImage ByAliasedPolyline(const std::vector<DeviceDot>& points) {
+QImage ByAliasedPolyline(const std::vector<drawing::DeviceDot>& points) {
     QImage image(kSize, kSize, QImage::Format_RGB32);
     image.fill(kBack);
-    AliasedPolyline line(reinterpret_cast<std::uint32_t*>(image.bits()),
+    drawing::AliasedPolyline line(reinterpret_cast<std::uint32_t*>(image.bits()),
                          static_cast<int>(image.bytesPerLine() / 4), kSize, kSize, kInk);
-    std::optional<DeviceDot> beforeLast;
+    std::optional<drawing::DeviceDot> beforeLast;
     if (points.size() > 2) beforeLast = points[points.size() - 2];
     line.Begin(points.front(), points.back(), beforeLast);
     for (std::size_t i = 1; i < points.size(); ++i) line.LineTo(points[i]);
@@ -45,11 +45,11 @@ QImage ByAliasedPolyline(const std::vector<DeviceDot>& points) {
 }
 
 // Points within the image, two dots clear of its edges.
-std::vector<DeviceDot> Walk(std::mt19937& random, int count, int reach) {
+std::vector<drawing::DeviceDot> Walk(std::mt19937& random, int count, int reach) {
     std::uniform_int_distribution<int> step(-reach, reach);
-    std::vector<DeviceDot> points{{kSize / 2, kSize / 2}};
+    std::vector<drawing::DeviceDot> points{{kSize / 2, kSize / 2}};
     while (static_cast<int>(points.size()) < count) {
-        DeviceDot d = points.back();
+        drawing::DeviceDot d = points.back();
         d.x = std::clamp(d.x + step(random), 2, kSize - 3);
         d.y = std::clamp(d.y + step(random), 2, kSize - 3);
         if (d != points.back()) points.push_back(d);
@@ -60,7 +60,7 @@ std::vector<DeviceDot> Walk(std::mt19937& random, int count, int reach) {
 TEST(AliasedPolylineTest, SetsTheDotsQPainterSets) {
     struct Row {
         const char* name;
-        std::function<std::vector<DeviceDot>(std::mt19937&)> points;
+        std::function<std::vector<drawing::DeviceDot>(std::mt19937&)> points;
     };
     const Row rows[] = {
         {"short steps, as a finely stepped curve", [](std::mt19937& r) { return Walk(r, 200, 1); }},
@@ -87,15 +87,15 @@ TEST(AliasedPolylineTest, SetsTheDotsQPainterSets) {
         {"a single segment", [](std::mt19937& r) { return Walk(r, 2, 20); }},
         {"back and forth on one axis",
          [](std::mt19937&) {
-             return std::vector<DeviceDot>{{10, 10}, {30, 10}, {12, 10}, {12, 40}, {12, 20}, {50, 21}, {20, 20}};
+             return std::vector<drawing::DeviceDot>{{10, 10}, {30, 10}, {12, 10}, {12, 40}, {12, 20}, {50, 21}, {20, 20}};
          }},
-        {"both ends at one dot", [](std::mt19937&) { return std::vector<DeviceDot>{{20, 20}, {20, 20}}; }},
+        {"both ends at one dot", [](std::mt19937&) { return std::vector<drawing::DeviceDot>{{20, 20}, {20, 20}}; }},
     };
     for (const Row& row : rows) {
         for (unsigned seed = 1; seed <= 300; ++seed) {
             SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
             std::mt19937 random(seed);
-            const std::vector<DeviceDot> points = row.points(random);
+            const std::vector<drawing::DeviceDot> points = row.points(random);
             const QImage expected = ByQPainter(points);
             const QImage actual = ByAliasedPolyline(points);
             int differing = 0;
@@ -108,4 +108,4 @@ TEST(AliasedPolylineTest, SetsTheDotsQPainterSets) {
 }
 
 }  // namespace
-}  // namespace pendara
+}  // namespace pendara::drawing

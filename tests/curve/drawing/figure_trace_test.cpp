@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "curve/counted_loop.h"
-#include "curve/counted_runs.h"
-#include "curve/figure_trace.h"
-#include "curve/lissajous.h"
-#include "curve/numbers.h"
-#include "curve/surface.h"
-#include "curve/surface_device.h"
+#include "curve/model/counted_loop.h"
+#include "curve/model/counted_runs.h"
+#include "curve/drawing/figure_trace.h"
+#include "curve/model/lissajous.h"
+#include "curve/model/numbers.h"
+#include "curve/drawing/surface.h"
+#include "curve/drawing/surface_device.h"
 
-namespace pendara {
+namespace pendara::drawing {
 namespace {
 
 // The passes of a counted loop, one by one and as runs, side by side.
@@ -46,11 +46,11 @@ TEST(CounterRunsTest, GiveTheValuesOfTheLoopPassByPass) {
         SCOPED_TRACE(row.name);
         std::vector<float> serial;
         float counter = 0;
-        CountedLoop32(counter, row.from, row.to, row.step, [&] { serial.push_back(counter); });
-        CounterRuns runs(row.from, row.to, row.step);
+        model::CountedLoop32(counter, row.from, row.to, row.step, [&] { serial.push_back(counter); });
+        model::CounterRuns runs(row.from, row.to, row.step);
         std::size_t k = 0;
         std::size_t mismatches = 0;
-        for (CounterRun r; runs.Next(r);)
+        for (model::CounterRun r; runs.Next(r);)
             for (std::int64_t i = 0; i < r.count; ++i, ++k)
                 if (k >= serial.size() || r.At(i) != serial[k]) ++mismatches;
         EXPECT_EQ(k, serial.size());
@@ -60,7 +60,7 @@ TEST(CounterRunsTest, GiveTheValuesOfTheLoopPassByPass) {
 }
 
 // A picture of 241 × 241 dots, as the print confirmation's picture.
-class PictureDevice final : public SurfaceDevice {
+class PictureDevice final : public drawing::SurfaceDevice {
 public:
     PictureDevice() : image(241, 241, QImage::Format_RGB32) { image.fill(Qt::white); }
     QPaintDevice* paintDevice() override { return &image; }
@@ -72,25 +72,25 @@ public:
 struct Drawn {
     QImage image;
     float counter = 0;
-    std::optional<PlotPoint> last;
+    std::optional<model::PlotPoint> last;
 };
 
-Drawn Draw(bool pointByPoint, float theta, float step, const FigureCurve& c) {
+Drawn Draw(bool pointByPoint, float theta, float step, const drawing::FigureCurve& c) {
     PictureDevice device;
-    Surface s;
+    drawing::Surface s;
     s.AttachDevice(&device);
     s.Scale(-1000, 1000, 1410, -1410);
-    s.PSet(static_cast<float>(c.cx + c.radius), static_cast<float>(c.cy), RGB(0, 0, 200));
+    s.PSet(static_cast<float>(c.cx + c.radius), static_cast<float>(c.cy), drawing::RGB(0, 0, 200));
     Drawn d;
     if (pointByPoint) {
-        Surface::Batch batch(s);
-        CountedLoop32(d.counter, 0, theta, step, [&] {
-            const PlotPoint p = FigurePoint(d.counter, c.m, c.n, c.cx, c.cy, c.radius, c.ySign);
+        drawing::Surface::Batch batch(s);
+        model::CountedLoop32(d.counter, 0, theta, step, [&] {
+            const model::PlotPoint p = model::FigurePoint(d.counter, c.m, c.n, c.cx, c.cy, c.radius, c.ySign);
             d.last = p;
-            s.LineTo(static_cast<float>(p.x), p.y, RGB(0, 0, 200));
+            s.LineTo(static_cast<float>(p.x), p.y, drawing::RGB(0, 0, 200));
         });
     } else {
-        d.last = TraceFigure(s, d.counter, theta, step, c, RGB(0, 0, 200));
+        d.last = drawing::TraceFigure(s, d.counter, theta, step, c, drawing::RGB(0, 0, 200));
     }
     s.AttachDevice(nullptr);
     d.image = device.image;
@@ -115,7 +115,7 @@ TEST(TraceFigureTest, DrawsThePixelsOfTheLoopOfLineToCalls) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const FigureCurve c{row.m, row.n, 200, -200, 1000, +1};
+        const drawing::FigureCurve c{row.m, row.n, 200, -200, 1000, +1};
         const Drawn expected = Draw(true, row.theta, row.step, c);
         const Drawn actual = Draw(false, row.theta, row.step, c);
         EXPECT_EQ(actual.counter, expected.counter);
@@ -137,7 +137,7 @@ TEST(TraceFigureTest, DrawsThePixelsOfTheLoopOfLineToCalls) {
 // Run in a child process under that limit: as root the limit binds only
 // once the child is another user.
 TEST(TraceFigureTest, DrawsTheFigureWhereNoThreadCanStart) {
-    const FigureCurve c{5, 6, 200, -200, 1000, +1};
+    const drawing::FigureCurve c{5, 6, 200, -200, 1000, +1};
     const Drawn expected = Draw(true, 3600, 0.005f, c);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -163,13 +163,13 @@ TEST(TraceFigureTest, DrawsTheFigureWhereNoThreadCanStart) {
 // The dots are worked out without a cosine for every point; each must be
 // the dot of the point the loop computes at that counter value.
 TEST(TraceFigureTest, EveryDotIsTheDotOfTheLoopsOwnPoint) {
-    const DotMap picture{true, -1000, 1000, 2410, -2410, 3615, 3615, 1.0 / 15};
-    const DotMap page1200{false, 0, 0, 1, 1, 1, 1, 1200.0 / 1440};
+    const drawing::DotMap picture{true, -1000, 1000, 2410, -2410, 3615, 3615, 1.0 / 15};
+    const drawing::DotMap page1200{false, 0, 0, 1, 1, 1, 1, 1200.0 / 1440};
     struct Row {
         const char* name;
         float theta, step;
-        FigureCurve curve;
-        DotMap map;
+        drawing::FigureCurve curve;
+        drawing::DotMap map;
         std::int64_t from, count;
     };
     const Row rows[] = {
@@ -183,18 +183,18 @@ TEST(TraceFigureTest, EveryDotIsTheDotOfTheLoopsOwnPoint) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::vector<DeviceDot> dots =
-            TraceDotsForTesting(row.theta, row.step, row.curve, row.map, row.from, row.count);
+        const std::vector<drawing::DeviceDot> dots =
+            drawing::TraceDotsForTesting(row.theta, row.step, row.curve, row.map, row.from, row.count);
         ASSERT_EQ(static_cast<std::int64_t>(dots.size()), row.count);
         std::vector<float> values;
         float v = 0;
-        CountedLoop32(v, 0, row.theta, row.step, [&] {
+        model::CountedLoop32(v, 0, row.theta, row.step, [&] {
             if (static_cast<std::int64_t>(values.size()) < row.from + row.count) values.push_back(v);
         });
         std::size_t wrong = 0;
         for (std::int64_t i = 0; i < row.count; ++i) {
-            const FigureCurve& c = row.curve;
-            const PlotPoint p = FigurePoint(values[static_cast<std::size_t>(row.from + i)], c.m, c.n, c.cx, c.cy,
+            const drawing::FigureCurve& c = row.curve;
+            const model::PlotPoint p = model::FigurePoint(values[static_cast<std::size_t>(row.from + i)], c.m, c.n, c.cx, c.cy,
                                             c.radius, c.ySign);
             if (dots[static_cast<std::size_t>(i)] != row.map(static_cast<float>(p.x), p.y)) ++wrong;
         }
@@ -203,4 +203,4 @@ TEST(TraceFigureTest, EveryDotIsTheDotOfTheLoopsOwnPoint) {
 }
 
 }  // namespace
-}  // namespace pendara
+}  // namespace pendara::drawing

@@ -7,14 +7,14 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "../screen_pixels.h"
-#include "curve/fonts.h"
+#include "tests/screen_pixels.h"
+#include "curve/drawing/fonts.h"
 
 namespace pendara::testing {
 namespace {
 
 QFont Gothic(double points) {
-    QFont font(QString::fromUtf8(kFixedGothic));
+    QFont font(QString::fromUtf8(drawing::kFixedGothic));
     font.setPointSizeF(points);
     return font;
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "curve/lissajous.h"
-#include "curve/numbers.h"
+#include "curve/model/lissajous.h"
+#include "curve/model/numbers.h"
 
-namespace pendara {
+namespace pendara::model {
 namespace {
 
 struct Surface {
@@ -29,8 +29,8 @@ const std::vector<Surface> kSurfaces = {
 };
 
 TEST(AngleFactor, UsesTheProgramsPi) {
-    EXPECT_EQ(kAngleFactor, 0.017453292522222223);
-    EXPECT_EQ(kPi, 3.141592654);
+    EXPECT_EQ(model::kAngleFactor, 0.017453292522222223);
+    EXPECT_EQ(model::kPi, 3.141592654);
 }
 
 TEST(FigurePoint, StartsAtCentrePlusRadiusForEveryMultiplier) {
@@ -44,7 +44,7 @@ TEST(FigurePoint, StartsAtCentrePlusRadiusForEveryMultiplier) {
         for (const auto& [m, n] : multipliers) {
             SCOPED_TRACE(std::string(surface.name) + " m=" + std::to_string(m) +
                          " n=" + std::to_string(n));
-            const PlotPoint p = FigurePoint(0, m, n, surface.cx, surface.cy, surface.radius,
+            const model::PlotPoint p = model::FigurePoint(0, m, n, surface.cx, surface.cy, surface.radius,
                                             surface.ySign);
             EXPECT_EQ(p.x, starts[s].first);
             EXPECT_EQ(p.y, starts[s].second);
@@ -60,7 +60,7 @@ TEST(FigurePoint, QuarterTurnOrientsYBySurface) {
     for (std::size_t s = 0; s < kSurfaces.size(); ++s) {
         const Surface& surface = kSurfaces[s];
         SCOPED_TRACE(surface.name);
-        const PlotPoint p = FigurePoint(90, 1, 1, surface.cx, surface.cy, surface.radius,
+        const model::PlotPoint p = model::FigurePoint(90, 1, 1, surface.cx, surface.cy, surface.radius,
                                         surface.ySign);
         EXPECT_NEAR(p.x, tops[s].first, 1e-3);
         EXPECT_NEAR(p.y, tops[s].second, 1e-3);
@@ -75,40 +75,40 @@ TEST(FigurePoint, MatchesTheRadiusLineTipsBitForBit) {
     const float n = 1.414214f;
     float theta = 0;
     for (int tick = 0; tick < 5000; ++tick) {
-        const double a = double{theta} * kAngleFactor;
-        const PlotPoint p = FigurePoint(theta, m, n, 200, -200, 1000, +1);
+        const double a = double{theta} * model::kAngleFactor;
+        const model::PlotPoint p = model::FigurePoint(theta, m, n, 200, -200, 1000, +1);
         ASSERT_EQ(p.x, 200 + 1000 * std::cos(a * m)) << "theta " << theta;
         ASSERT_EQ(p.y, static_cast<float>(-200 + 1000 * std::sin(a * n))) << "theta " << theta;
-        theta = Sum32(theta, 0.05f);
+        theta = model::Sum32(theta, 0.05f);
     }
 }
 
 TEST(FigurePoint, ZeroMultiplierDegeneratesToASegment) {
     for (float theta : {0.5f, 45.0f, 90.0f, 137.25f, 359.5f, 131072.0f}) {
         SCOPED_TRACE(theta);
-        const PlotPoint vertical = FigurePoint(theta, 0, 6, 200, -200, 1000, +1);
+        const model::PlotPoint vertical = model::FigurePoint(theta, 0, 6, 200, -200, 1000, +1);
         EXPECT_EQ(vertical.x, 1200);
-        const PlotPoint horizontal = FigurePoint(theta, 5, 0, 200, -200, 1000, +1);
+        const model::PlotPoint horizontal = model::FigurePoint(theta, 5, 0, 200, -200, 1000, +1);
         EXPECT_EQ(horizontal.y, -200.0f);
-        const PlotPoint single = FigurePoint(theta, 0, 0, 200, -200, 1000, +1);
+        const model::PlotPoint single = model::FigurePoint(theta, 0, 0, 200, -200, 1000, +1);
         EXPECT_EQ(single.x, 1200);
         EXPECT_EQ(single.y, -200.0f);
     }
 }
 
 TEST(FigurePoint, NegatedMultipliersKeepXAndMirrorY) {
-    for (float theta = 0; theta < 720; theta = Sum32(theta, 0.5f)) {
+    for (float theta = 0; theta < 720; theta = model::Sum32(theta, 0.5f)) {
         SCOPED_TRACE(theta);
-        const PlotPoint p = FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
-        const PlotPoint negM = FigurePoint(theta, -5, 6, 200, -200, 1000, +1);
-        const PlotPoint negN = FigurePoint(theta, 5, -6, 200, -200, 1000, +1);
+        const model::PlotPoint p = model::FigurePoint(theta, 5, 6, 200, -200, 1000, +1);
+        const model::PlotPoint negM = model::FigurePoint(theta, -5, 6, 200, -200, 1000, +1);
+        const model::PlotPoint negN = model::FigurePoint(theta, 5, -6, 200, -200, 1000, +1);
         EXPECT_EQ(negM.x, p.x);
         EXPECT_EQ(negM.y, p.y);
         EXPECT_EQ(negN.x, p.x);
         EXPECT_NEAR(double{negN.y} + p.y, 2 * -200.0, 1e-4);
         // About the saver's centre 0 the mirror is exact.
-        const PlotPoint s = FigurePoint(theta, 5, 6, 0, 0, 1980, +1);
-        const PlotPoint sNegN = FigurePoint(theta, 5, -6, 0, 0, 1980, +1);
+        const model::PlotPoint s = model::FigurePoint(theta, 5, 6, 0, 0, 1980, +1);
+        const model::PlotPoint sNegN = model::FigurePoint(theta, 5, -6, 0, 0, 1980, +1);
         EXPECT_EQ(sNegN.y, -s.y);
     }
 }
@@ -116,17 +116,17 @@ TEST(FigurePoint, NegatedMultipliersKeepXAndMirrorY) {
 TEST(FigurePoint, NonFiniteAngleKeepsTheStartCoordinate) {
     // θ·k·m beyond the double range: x has no meaningful cosine and stays at
     // the start; y, with an ordinary n, is computed as usual.
-    const PlotPoint huge = FigurePoint(1e10f, 1e308, 6, 200, -200, 1000, +1);
+    const model::PlotPoint huge = model::FigurePoint(1e10f, 1e308, 6, 200, -200, 1000, +1);
     EXPECT_EQ(huge.x, 1200);
-    EXPECT_EQ(huge.y, FigurePoint(1e10f, 1, 6, 200, -200, 1000, +1).y);
+    EXPECT_EQ(huge.y, model::FigurePoint(1e10f, 1, 6, 200, -200, 1000, +1).y);
 
-    const PlotPoint nanN =
-        FigurePoint(30, 5, std::numeric_limits<double>::quiet_NaN(), 200, -200, 1000, +1);
+    const model::PlotPoint nanN =
+        model::FigurePoint(30, 5, std::numeric_limits<double>::quiet_NaN(), 200, -200, 1000, +1);
     EXPECT_EQ(nanN.y, -200.0f);
     EXPECT_FALSE(std::isnan(nanN.x));
 
     // A huge but finite angle is still reduced exactly: a point on the figure.
-    const PlotPoint far = FigurePoint(1e30f, 1e6, 1e6, 200, -200, 1000, +1);
+    const model::PlotPoint far = model::FigurePoint(1e30f, 1e6, 1e6, 200, -200, 1000, +1);
     EXPECT_GE(far.x, -800);
     EXPECT_LE(far.x, 1200);
     EXPECT_GE(far.y, -1200.0f);
@@ -142,17 +142,17 @@ TEST(PrecisionList, FiveEntriesInOrderWithTheirFloatSteps) {
     const std::vector<Entry> expected = {
         {"最高", 0.005, "0.005"}, {"高", 0.01, "0.01"}, {"中", 0.05, "0.05"},
         {"低", 0.1, "0.1"},       {"最低", 0.5, "0.5"}};
-    ASSERT_EQ(kPrecisions.size(), expected.size());
+    ASSERT_EQ(model::kPrecisions.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].label);
-        EXPECT_STREQ(kPrecisions[i].label, expected[i].label);
-        EXPECT_EQ(kPrecisions[i].step, static_cast<float>(expected[i].decimal));
-        EXPECT_EQ(Text32(kPrecisions[i].step), expected[i].text);
+        EXPECT_STREQ(model::kPrecisions[i].label, expected[i].label);
+        EXPECT_EQ(model::kPrecisions[i].step, static_cast<float>(expected[i].decimal));
+        EXPECT_EQ(model::Text32(model::kPrecisions[i].step), expected[i].text);
         // The saver writes a step through its 7-digit text and back: the file
         // gets the short decimal, never the 15 digits of the widened float.
-        EXPECT_EQ(Text64(LeadingNumber(Text32(kPrecisions[i].step))), expected[i].text);
+        EXPECT_EQ(model::Text64(model::LeadingNumber(model::Text32(model::kPrecisions[i].step))), expected[i].text);
     }
-    EXPECT_EQ(Text64(double{kPrecisions[0].step}), "0.00499999988824129");
+    EXPECT_EQ(model::Text64(double{model::kPrecisions[0].step}), "0.00499999988824129");
 }
 
 TEST(SelectPrecision, SetsTheStepOfAListedIndexOnly) {
@@ -170,26 +170,26 @@ TEST(SelectPrecision, SetsTheStepOfAListedIndexOnly) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         float step = before;
-        SelectPrecision(row.index, step);
+        model::SelectPrecision(row.index, step);
         EXPECT_EQ(step, row.expected);
     }
 }
 
 TEST(ParameterLabelText, LineFeedThenCarriageReturnBetweenTheTwoLines) {
-    EXPECT_EQ(kParameterLabelText,
+    EXPECT_EQ(model::kParameterLabelText,
               "X = Cos m\xCE\xB8"
               "\n\r"
               "Y = Sin n\xCE\xB8");
     // 22 characters: θ is one character (U+03B8, two bytes in UTF-8).
     std::size_t characters = 0;
-    for (unsigned char c : kParameterLabelText)
+    for (unsigned char c : model::kParameterLabelText)
         characters += (c & 0xC0) != 0x80;
     EXPECT_EQ(characters, 22u);
 }
 
 TEST(FigureState, OneSharedInstanceStartingAtZero) {
-    FigureState& figure = TheFigure();
-    EXPECT_EQ(&figure, &TheFigure());
+    model::FigureState& figure = model::TheFigure();
+    EXPECT_EQ(&figure, &model::TheFigure());
     EXPECT_EQ(figure.m, 0);
     EXPECT_EQ(figure.n, 0);
     EXPECT_EQ(figure.step, 0);
@@ -199,4 +199,4 @@ TEST(FigureState, OneSharedInstanceStartingAtZero) {
 }
 
 }  // namespace
-}  // namespace pendara
+}  // namespace pendara::model

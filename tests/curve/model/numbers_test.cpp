@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "curve/counted_loop.h"
-#include "curve/lissajous.h"
-#include "curve/numbers.h"
+#include "curve/model/counted_loop.h"
+#include "curve/model/lissajous.h"
+#include "curve/model/numbers.h"
 
-namespace pendara {
+namespace pendara::model {
 namespace {
 
 // Runs f and gives the kind of NumberError it threw, or nothing.
 template <class F>
-std::optional<NumberErrorKind> ErrorOf(F&& f) {
+std::optional<model::NumberErrorKind> ErrorOf(F&& f) {
     try {
         f();
-    } catch (const NumberError& e) {
+    } catch (const model::NumberError& e) {
         return e.kind();
     }
     return std::nullopt;
@@ -81,7 +81,7 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const double v = LeadingNumber(row.text);
+        const double v = model::LeadingNumber(row.text);
         EXPECT_EQ(v, row.expected);
         EXPECT_EQ(std::signbit(v), std::signbit(row.expected));
     }
@@ -99,7 +99,7 @@ TEST(LeadingNumber, NumberBeyondTheDoubleRangeIsAnOverflow) {
     };
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ErrorOf([&] { LeadingNumber(text); }), NumberErrorKind::Overflow);
+        EXPECT_EQ(ErrorOf([&] { model::LeadingNumber(text); }), model::NumberErrorKind::Overflow);
     }
 }
 
@@ -134,20 +134,20 @@ TEST(ToSingle, RoundsToTheNearestFloatOrOverflows) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.expected) {
-            EXPECT_EQ(ToSingle(row.input), *row.expected);
+            EXPECT_EQ(model::ToSingle(row.input), *row.expected);
         } else {
-            EXPECT_EQ(ErrorOf([&] { ToSingle(row.input); }), NumberErrorKind::Overflow);
+            EXPECT_EQ(ErrorOf([&] { model::ToSingle(row.input); }), model::NumberErrorKind::Overflow);
         }
     }
 }
 
 TEST(Sum32, AddsIn64BitAndStoresAtFloatWidth) {
     // 0.01 as a double added to 0.01f: the 64-bit sum is then rounded once.
-    EXPECT_EQ(Sum32(0.01f, 0.01), static_cast<float>(double{0.01f} + 0.01));
-    EXPECT_EQ(Sum32(0.5f, 0.5f), 1.0f);
+    EXPECT_EQ(model::Sum32(0.01f, 0.01), static_cast<float>(double{0.01f} + 0.01));
+    EXPECT_EQ(model::Sum32(0.5f, 0.5f), 1.0f);
     // A step far below half an ulp of the counter is lost.
-    EXPECT_EQ(Sum32(131072.0f, 0.005f), 131072.0f);
-    EXPECT_EQ(ErrorOf([] { Sum32(3e38f, 1e38); }), NumberErrorKind::Overflow);
+    EXPECT_EQ(model::Sum32(131072.0f, 0.005f), 131072.0f);
+    EXPECT_EQ(ErrorOf([] { model::Sum32(3e38f, 1e38); }), model::NumberErrorKind::Overflow);
 }
 
 // ---------------------------------------------- RoundHalfEven, ToInteger, ToLong
@@ -182,9 +182,9 @@ TEST(ToInteger, RoundsHalvesToEvenWithin16Bits) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.expected) {
-            EXPECT_EQ(ToInteger(row.input), *row.expected);
+            EXPECT_EQ(model::ToInteger(row.input), *row.expected);
         } else {
-            EXPECT_EQ(ErrorOf([&] { ToInteger(row.input); }), NumberErrorKind::Overflow);
+            EXPECT_EQ(ErrorOf([&] { model::ToInteger(row.input); }), model::NumberErrorKind::Overflow);
         }
     }
 }
@@ -203,19 +203,19 @@ TEST(ToLong, RoundsHalvesToEvenWithin32Bits) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.expected) {
-            EXPECT_EQ(ToLong(row.input), *row.expected);
+            EXPECT_EQ(model::ToLong(row.input), *row.expected);
         } else {
-            EXPECT_EQ(ErrorOf([&] { ToLong(row.input); }), NumberErrorKind::Overflow);
+            EXPECT_EQ(ErrorOf([&] { model::ToLong(row.input); }), model::NumberErrorKind::Overflow);
         }
     }
 }
 
 TEST(RoundHalfEven, LeavesWholeAndHugeValuesAlone) {
-    EXPECT_EQ(RoundHalfEven(4503599627370497.0), 4503599627370497.0);  // 2^52 + 1, odd
-    EXPECT_EQ(RoundHalfEven(1e300), 1e300);
-    EXPECT_EQ(RoundHalfEven(-7.0), -7.0);
-    EXPECT_EQ(RoundHalfEven(4503599627370495.5), 4503599627370496.0);  // largest tie
-    EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(model::RoundHalfEven(4503599627370497.0), 4503599627370497.0);  // 2^52 + 1, odd
+    EXPECT_EQ(model::RoundHalfEven(1e300), 1e300);
+    EXPECT_EQ(model::RoundHalfEven(-7.0), -7.0);
+    EXPECT_EQ(model::RoundHalfEven(4503599627370495.5), 4503599627370496.0);  // largest tie
+    EXPECT_TRUE(std::isnan(model::RoundHalfEven(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // --------------------------------------------------------------- Text32, Text64
@@ -259,7 +259,7 @@ TEST(Text32, ShortestFormWithSevenDigits) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Text32(row.value), row.expected);
+        EXPECT_EQ(model::Text32(row.value), row.expected);
     }
 }
 
@@ -295,7 +295,7 @@ TEST(Text64, ShortestFormWithFifteenDigits) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Text64(row.value), row.expected);
+        EXPECT_EQ(model::Text64(row.value), row.expected);
     }
 }
 
@@ -323,8 +323,8 @@ TEST(TextOfNumbers, SmallMagnitudesSwitchToTheExponentFormBelow1E04) {
         for (const int sign : {+1, -1}) {
             SCOPED_TRACE(std::string(row.name) + (sign < 0 ? " negative" : ""));
             const std::string minus = sign < 0 ? "-" : "";
-            EXPECT_EQ(Text32(static_cast<float>(sign * row.value)), minus + row.text32);
-            EXPECT_EQ(Text64(sign * row.value), minus + row.text64);
+            EXPECT_EQ(model::Text32(static_cast<float>(sign * row.value)), minus + row.text32);
+            EXPECT_EQ(model::Text64(sign * row.value), minus + row.text64);
         }
     }
 }
@@ -337,12 +337,12 @@ TEST(Text64, EveryTextReadsBackToItsRoundedValue) {
         const double d = std::bit_cast<double>(random());
         if (!std::isfinite(d))
             continue;
-        const std::string text = Text64(d);
+        const std::string text = model::Text64(d);
         double back = 0;
-        ASSERT_NO_THROW(back = LeadingNumber(text)) << text;
+        ASSERT_NO_THROW(back = model::LeadingNumber(text)) << text;
         // Subnormals hold fewer than 15 digits; only their error is bounded.
         if (std::fabs(d) >= std::numeric_limits<double>::min()) {
-            ASSERT_EQ(Text64(back), text);
+            ASSERT_EQ(model::Text64(back), text);
             ASSERT_LE(std::fabs(back - d), 5.2e-15 * std::fabs(d)) << text;
         } else {
             ASSERT_LE(std::fabs(back - d),
@@ -361,11 +361,11 @@ const std::vector<std::string> kDecadeEdgeTexts = {"1E+28", "-1E+28", "1E-38", "
 
 TEST(Text32, AtAPowerOfTenTheReadBackMayShowTheDecadeBelow) {
     for (float f : {0x1.027e74p+93f, -0x1.027e76p+93f, 0x1.b38fcp-127f}) {
-        SCOPED_TRACE(Text32(f));
-        const float back = ToSingle(LeadingNumber(Text32(f)));
+        SCOPED_TRACE(model::Text32(f));
+        const float back = model::ToSingle(model::LeadingNumber(model::Text32(f)));
         EXPECT_LT(std::fabs(back), std::fabs(f));
-        EXPECT_EQ(Text32(back).substr(0, 9), std::signbit(f) ? "-9.999999" : "9.999999E");
-        EXPECT_EQ(Text32(ToSingle(LeadingNumber(Text32(back)))), Text32(back));
+        EXPECT_EQ(model::Text32(back).substr(0, 9), std::signbit(f) ? "-9.999999" : "9.999999E");
+        EXPECT_EQ(model::Text32(model::ToSingle(model::LeadingNumber(model::Text32(back)))), model::Text32(back));
     }
 }
 
@@ -374,12 +374,12 @@ TEST(Text32, EveryTextReadsBackToTheSameText) {
     auto check = [](float f) {
         if (!std::isfinite(f))
             return;
-        const std::string text = Text32(f);
+        const std::string text = model::Text32(f);
         float back = 0;
-        ASSERT_NO_THROW(back = ToSingle(LeadingNumber(text))) << text;
+        ASSERT_NO_THROW(back = model::ToSingle(model::LeadingNumber(text))) << text;
         if (std::find(kDecadeEdgeTexts.begin(), kDecadeEdgeTexts.end(), text) ==
             kDecadeEdgeTexts.end()) {
-            ASSERT_EQ(Text32(back), text);
+            ASSERT_EQ(model::Text32(back), text);
         }
         if (std::fabs(f) >= std::numeric_limits<float>::min()) {
             ASSERT_LE(std::fabs(double{back} - f), 5.7e-7 * std::fabs(f)) << text;
@@ -404,7 +404,7 @@ TEST(Format000, ThreeDecimalsNoGrouping) {
         {"zero", 0, "0.000"},
         {"negative-zero", -0.0, "0.000"},
         {"rounds-to-zero-without-sign", -0.0001, "0.000"},
-        {"float-step-sum", double{Sum32(Sum32(0.005f, 0.005f), 0.005f)}, "0.015"},
+        {"float-step-sum", double{model::Sum32(model::Sum32(0.005f, 0.005f), 0.005f)}, "0.015"},
         {"widened-0.07f", double{0.07f}, "0.070"},
         {"above-a-binary-tie", 0.0005, "0.001"},
         {"exact-tie-to-even-down", 0.0625, "0.062"},
@@ -416,7 +416,7 @@ TEST(Format000, ThreeDecimalsNoGrouping) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Format000(row.value), row.expected);
+        EXPECT_EQ(model::Format000(row.value), row.expected);
     }
 }
 
@@ -436,26 +436,26 @@ TEST(KeypadArithmetic, ResultsStoredAsFloatsAndShownWithSevenDigits) {
         {"root-2", [] { return std::sqrt(2.0); }, "1.414214"},
         {"root-3", [] { return std::sqrt(3.0); }, "1.732051"},
         {"root-5", [] { return std::sqrt(5.0); }, "2.236068"},
-        {"root-pi", [] { return std::sqrt(kPi); }, "1.772454"},
-        {"pi", [] { return kPi; }, "3.141593"},
-        {"two-pi", [] { return kPi * 2; }, "6.283185"},
+        {"root-pi", [] { return std::sqrt(model::kPi); }, "1.772454"},
+        {"pi", [] { return model::kPi; }, "3.141593"},
+        {"two-pi", [] { return model::kPi * 2; }, "6.283185"},
         {"golden-ratio", [] { return (std::sqrt(5.0) + 1) / 2; }, "1.618034"},
         {"clear", [] { return 1.0; }, "1"},
-        {"square-of-text-1.414214", [] { return std::pow(LeadingNumber("1.414214"), 2); },
+        {"square-of-text-1.414214", [] { return std::pow(model::LeadingNumber("1.414214"), 2); },
          "2.000001"},
-        {"square-of-1e20", [] { return std::pow(LeadingNumber("1e20"), 2); }, std::nullopt},
-        {"root-of-minus-4", [] { return std::sqrt(LeadingNumber("-4")); }, std::nullopt},
-        {"ten-times-abc", [] { return LeadingNumber("abc") * 10; }, "0"},
-        {"tenth-of-5", [] { return LeadingNumber("5") / 10; }, "0.5"},
-        {"ten-times-1e400", [] { return LeadingNumber("1e400") * 10; }, std::nullopt},
+        {"square-of-1e20", [] { return std::pow(model::LeadingNumber("1e20"), 2); }, std::nullopt},
+        {"root-of-minus-4", [] { return std::sqrt(model::LeadingNumber("-4")); }, std::nullopt},
+        {"ten-times-abc", [] { return model::LeadingNumber("abc") * 10; }, "0"},
+        {"tenth-of-5", [] { return model::LeadingNumber("5") / 10; }, "0.5"},
+        {"ten-times-1e400", [] { return model::LeadingNumber("1e400") * 10; }, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::optional<std::string> shown;
         try {
-            shown = Text32(ToSingle(row.result()));
-        } catch (const NumberError& e) {
-            EXPECT_EQ(e.kind(), NumberErrorKind::Overflow);
+            shown = model::Text32(model::ToSingle(row.result()));
+        } catch (const model::NumberError& e) {
+            EXPECT_EQ(e.kind(), model::NumberErrorKind::Overflow);
         }
         EXPECT_EQ(shown, row.text);
     }
@@ -477,15 +477,15 @@ TEST(AboutBoxCount, FloatSumsDecideTheLabelsAndTheLastTick) {
         {32, "0.31"},  {146, "1.45"}, {147, "1.46"},
     };
     const double version = 1 + 4 / 10.0 + 6 / 100.0;
-    const float limit = ToSingle(version);
+    const float limit = model::ToSingle(version);
 
     std::vector<std::string> labels(1);
     float progress = 0;
     int lastTick = 0;
     for (int tick = 1; tick <= 1000 && lastTick == 0; ++tick) {
-        progress = Sum32(progress, 0.01);
+        progress = model::Sum32(progress, 0.01);
         const double t = std::floor(double{progress} * 100) / 100;
-        labels.push_back(Text32(ToSingle(t)));
+        labels.push_back(model::Text32(model::ToSingle(t)));
         if (progress > limit)
             lastTick = tick;
     }
@@ -500,7 +500,7 @@ TEST(AboutBoxCount, FloatSumsDecideTheLabelsAndTheLastTick) {
     for (const char* never : {"0.04", "0.13"})
         EXPECT_EQ(std::count(labels.begin(), labels.end(), never), 0) << never;
     for (int tick = 32; tick < static_cast<int>(labels.size()); ++tick)
-        EXPECT_EQ(labels[tick], Text32(ToSingle((tick - 1) / 100.0))) << "tick " << tick;
+        EXPECT_EQ(labels[tick], model::Text32(model::ToSingle((tick - 1) / 100.0))) << "tick " << tick;
 }
 
 // --------------------------------------------------------------- counted loop
@@ -536,7 +536,7 @@ TEST(CountedLoop32, RunsWhileTheCounterHasNotPassedTheEnd) {
         SCOPED_TRACE(row.name);
         float counter = -12345;
         std::vector<float> seen;
-        CountedLoop32(counter, row.from, row.to, row.step, [&] { seen.push_back(counter); });
+        model::CountedLoop32(counter, row.from, row.to, row.step, [&] { seen.push_back(counter); });
         EXPECT_EQ(seen, row.passes);
         EXPECT_EQ(counter, row.after);
     }
@@ -546,20 +546,20 @@ TEST(CountedLoop32, RunsWhileTheCounterHasNotPassedTheEnd) {
 // The print preview redraws the figure with a loop from 0 to θ by the step:
 // its counter must repeat the board's float sums and end exactly at θ.
 TEST(CountedLoop32, RepeatsTheBoardsSumsUpToTheta) {
-    for (const auto& precision : kPrecisions) {
+    for (const auto& precision : model::kPrecisions) {
         for (int ticks : {0, 1, 720, 20000}) {
             SCOPED_TRACE(std::string(precision.label) + " ticks " + std::to_string(ticks));
             std::vector<float> board;
             float theta = 0;
             for (int i = 0; i < ticks; ++i) {
                 board.push_back(theta);
-                theta = Sum32(theta, precision.step);
+                theta = model::Sum32(theta, precision.step);
             }
             board.push_back(theta);  // the point the board draws on its next tick
 
             float counter = 0;
             std::vector<float> loop;
-            CountedLoop32(counter, 0, theta, precision.step, [&] { loop.push_back(counter); });
+            model::CountedLoop32(counter, 0, theta, precision.step, [&] { loop.push_back(counter); });
             EXPECT_EQ(loop, board);
         }
     }
@@ -570,7 +570,7 @@ TEST(CountedLoop32, EndsWhenTheStepNoLongerChangesTheCounter) {
     // reaches 131072, where it is lost in the rounding.
     float counter = 0;
     long passes = 0;
-    CountedLoop32(counter, 131000, 200000, 0.005f, [&] { ++passes; });
+    model::CountedLoop32(counter, 131000, 200000, 0.005f, [&] { ++passes; });
     EXPECT_EQ(counter, 131072.0f);
     EXPECT_EQ(passes, 72 * 128 + 1);
 }
@@ -595,14 +595,14 @@ TEST(CountedLoop16, RunsWhileTheCounterHasNotPassedTheEnd) {
         SCOPED_TRACE(row.name);
         std::int16_t counter = 99;
         std::vector<int> seen;
-        CountedLoop16(counter, row.from, row.to, row.step, [&] { seen.push_back(counter); });
+        model::CountedLoop16(counter, row.from, row.to, row.step, [&] { seen.push_back(counter); });
         EXPECT_EQ(seen, row.passes);
         EXPECT_EQ(counter, row.after);
     }
     std::int16_t counter = 0;
-    EXPECT_EQ(ErrorOf([&] { CountedLoop16(counter, 40000, 40001, 1, [] {}); }),
-              NumberErrorKind::Overflow);
+    EXPECT_EQ(ErrorOf([&] { model::CountedLoop16(counter, 40000, 40001, 1, [] {}); }),
+              model::NumberErrorKind::Overflow);
 }
 
 }  // namespace
-}  // namespace pendara
+}  // namespace pendara::model

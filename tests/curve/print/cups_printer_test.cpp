@@ -2,7 +2,7 @@
 // a real scheduler and a PDF queue as the default (PENDARA_TEST_PRINTER and
 // PENDARA_TEST_PDF_DIR, set up by scripts/with-services.sh), what the queue
 // reports and what each job records; and a CUPS that cannot be reached.
-#include "curve/cups_printer.h"
+#include "curve/print/cups_printer.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pendara::cups::FindDefaultPrinter;
-using pendara::cups::ResolutionForQuality;
-using pendara::cups::SubmitPdf;
+using pendara::print::FindDefaultPrinter;
+using pendara::print::ResolutionForQuality;
+using pendara::print::SubmitPdf;
 
 struct ResolutionRow {
     const char* name;

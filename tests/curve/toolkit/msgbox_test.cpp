@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "curve/app.h"
-#include "curve/msgbox.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/msgbox.h"
 
-using namespace pendara::tk;
+using namespace pendara::toolkit;
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "curve/app.h"
-#include "curve/control_line.h"
-#include "curve/controls.h"
-#include "curve/form.h"
-#include "curve/twips.h"
+#include "curve/toolkit/app.h"
+#include "curve/toolkit/control_line.h"
+#include "curve/toolkit/controls.h"
+#include "curve/toolkit/form.h"
+#include "curve/drawing/twips.h"
 
 using namespace pendara;
-using namespace pendara::tk;
+using namespace pendara::toolkit;
 
 namespace {
 
@@ -30,7 +30,7 @@ FormDesign TestDesign() {
     return d;
 }
 
-class TestForm : public Form {
+class TestForm : public toolkit::Form {
 public:
     TestForm()
         : Form(TestDesign()) {
@@ -53,7 +53,7 @@ public:
     ControlArray<OptionButton> Option1{1};
     Label Label1{*this, "a\n\rb", Geometry{3000, 150, 1200, 600}};
     Timer Timer1{*this, 3};
-    LineControl Line1{*this, 1500, 1500, 0, 1500, RGB(128, 0, 128)};
+    LineControl Line1{*this, 1500, 1500, 0, 1500, drawing::RGB(128, 0, 128)};
     std::string log;
     int ticks = 0;
     int loads = 0, unloads = 0;
@@ -79,7 +79,7 @@ TEST_F(ToolkitTest, LoadCreatesDesignValuesAndRunsTheLoadHandler) {
     EXPECT_EQ(f.Text1.Text(), "5");
     EXPECT_EQ(f.Combo1.ListIndex(), -1);
     EXPECT_TRUE(f.Option1(1).Value());
-    EXPECT_EQ(f.Widget()->size(), QSize(TwipsToPixels(4500), TwipsToPixels(3000)));
+    EXPECT_EQ(f.Widget()->size(), QSize(drawing::TwipsToPixels(4500), drawing::TwipsToPixels(3000)));
     f.Text1.SetText("abc");
     f.Unload();
     EXPECT_EQ(f.unloads, 1);
@@ -210,9 +210,9 @@ TEST_F(ToolkitTest, SurfaceDrawsInUserUnitsIntoTheBackingImage) {
     // a pixel and every line stays one dot wide.
     const int k = static_cast<int>(f.Widget()->devicePixelRatioF());
     f.Scale(0, 200, 300, 0);
-    f.Line(0, 100, 299, 100, RGB(255, 0, 0));
-    f.PSet(10, 10, RGB(0, 0, 255));
-    f.Circle(150, 100, 50, RGB(0, 128, 0));
+    f.Line(0, 100, 299, 100, drawing::RGB(255, 0, 0));
+    f.PSet(10, 10, drawing::RGB(0, 0, 255));
+    f.Circle(150, 100, 50, drawing::RGB(0, 128, 0));
     const QImage img = f.Image();
     ASSERT_EQ(img.size(), QSize(300 * k, 200 * k));
     auto at = [&](int x, int y) { return img.pixelColor(x * k, y * k); };
@@ -232,7 +232,7 @@ TEST_F(ToolkitTest, SurfaceDrawsInUserUnitsIntoTheBackingImage) {
 TEST_F(ToolkitTest, TextKeepsItsSizeInTwipsOnEveryScreen) {
     TestForm f;
     f.Load();
-    f.SetFont(Font{"IPAGothic", 9});
+    f.SetFont(drawing::Font{"IPAGothic", 9});
     // A 9-point line is 180 twips of type plus the font's leading, whatever
     // the screen's scale: the printed labels keep their places.
     const float height = f.TextHeight("θ");
@@ -242,7 +242,7 @@ TEST_F(ToolkitTest, TextKeepsItsSizeInTwipsOnEveryScreen) {
     f.SetCurrentY(0);
     f.Print("X = Cos 5θ");
     const QImage img = f.Image();
-    const double dots = height / TwipsPerPixel() * f.Widget()->devicePixelRatioF();
+    const double dots = height / drawing::TwipsPerPixel() * f.Widget()->devicePixelRatioF();
     int lowest = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < 200; ++x)
@@ -253,7 +253,7 @@ TEST_F(ToolkitTest, TextKeepsItsSizeInTwipsOnEveryScreen) {
 
 }  // namespace
 
-namespace pendara::tk {
+namespace pendara::toolkit {
 namespace {
 
 // A line control's line: level and upright ones are drawn as runs of dots,
@@ -286,4 +286,4 @@ TEST(ControlLineTest, DrawsTheStrokersDots) {
 }
 
 }  // namespace
-}  // namespace pendara::tk
+}  // namespace pendara::toolkit

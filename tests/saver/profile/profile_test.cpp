@@ -13,17 +13,19 @@
 #include <span>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "file_bytes.h"
-#include "saver/profile.h"
-#include "saver/small_file.h"
+#include "tests/saver/file_bytes.h"
+#include "saver/profile/profile.h"
+#include "saver/profile/small_file.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -35,6 +37,14 @@ using pendara::testing::WriteBytes;
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
+// A row of a table below that fails names itself in the message, not its
+// bytes.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +54,7 @@ protected:
         file = folder / "Pendara.ini";
     }
     void TearDown() override {
-        pendara::SetProfileWriteHookForTesting({});
+        pendara::profile::SetProfileWriteHookForTesting({});
         std::error_code ec;
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(folder, ec);
@@ -72,7 +82,7 @@ protected:
     }
 
     std::string Read(std::string_view section, std::string_view key) const {
-        return pendara::GetPrivateProfileString(section, key, "<default>", 255, file);
+        return pendara::profile::GetPrivateProfileString(section, key, "<default>", 255, file);
     }
 
     fs::path folder;
@@ -140,7 +150,7 @@ TEST_F(ProfileTest, MissingOrUnreadableFileGivesTheDefault) {
     fs::remove(file);
 
     WriteBytes(folder / "plain", "x");
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "M", "d", 255, folder / "plain" / "Pendara.ini"), "d")
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "M", "d", 255, folder / "plain" / "Pendara.ini"), "d")
         << "a path through a regular file";
 
     if (!RunningAsRoot()) {
@@ -153,11 +163,11 @@ TEST_F(ProfileTest, MissingOrUnreadableFileGivesTheDefault) {
 TEST_F(ProfileTest, ValueAndDefaultAreCutToBufferSizeLessOne) {
     const std::string longValue(300, 'v');
     WriteBytes(file, "[Data]\r\nYs=" + longValue + "\r\n");
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "Ys", "", 255, file), std::string(254, 'v'));
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "Ys", "", 301, file), longValue);
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "Ys", "", 1, file), "");
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "Ys", "", 0, file), "");
-    EXPECT_EQ(pendara::GetPrivateProfileString("Data", "M", "abcdef", 4, file), "abc");
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "Ys", "", 255, file), std::string(254, 'v'));
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "Ys", "", 301, file), longValue);
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "Ys", "", 1, file), "");
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "Ys", "", 0, file), "");
+    EXPECT_EQ(pendara::profile::GetPrivateProfileString("Data", "M", "abcdef", 4, file), "abc");
 }
 
 TEST_F(ProfileTest, HugeLineWithoutLineEnding) {
@@ -185,7 +195,7 @@ TEST_P(ProfileWrite, ChangesOnlyItsLine) {
     if (c.before != "<none>")
         WriteBytes(file, c.before);
     std::string error;
-    ASSERT_TRUE(pendara::WritePrivateProfileString(c.section, c.key, c.value, file, &error)) << error;
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString(c.section, c.key, c.value, file, &error)) << error;
     EXPECT_EQ(ReadBytes(file), c.after);
     EXPECT_EQ(Read(c.section, c.key), c.value);
     EXPECT_TRUE(Leftovers().empty());
@@ -235,7 +245,7 @@ TEST_F(ProfileTest, SixWritesIntoNewFileListKeysInWriteOrder) {
     const std::pair<const char*, const char*> writes[] = {
         {"M", "2"}, {"N", "3"}, {"S", "0.05"}, {"Ys", "8"}, {"Xs", "8.5"}, {"Hs", "6"}};
     for (const auto& [key, value] : writes)
-        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", key, value, file));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", key, value, file));
     EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=2\r\nN=3\r\nS=0.05\r\nYs=8\r\nXs=8.5\r\nHs=6\r\n");
     for (const auto& [key, value] : writes)
         EXPECT_EQ(Read("DATA", key), value) << key;
@@ -261,7 +271,7 @@ TEST_P(ProfileRefused, LeavesFileAlone) {
     const std::string before = "[Data]\nM=1\n[Other]\nX=1\n";
     WriteBytes(file, before);
     std::string error;
-    EXPECT_FALSE(pendara::WritePrivateProfileString(c.section, c.key, c.value, file, &error));
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileString(c.section, c.key, c.value, file, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(file), before);
 }
@@ -285,7 +295,7 @@ TEST_F(ProfileTest, FailedWritesLeaveOldFileAndNoTemporaryFile) {
         SCOPED_TRACE("folder in the file's place");
         fs::create_directory(file);
         std::string error;
-        EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file, &error));
         EXPECT_EQ(error, "Is a directory");
         EXPECT_TRUE(fs::is_directory(file));
         EXPECT_TRUE(Leftovers().empty());
@@ -295,7 +305,7 @@ TEST_F(ProfileTest, FailedWritesLeaveOldFileAndNoTemporaryFile) {
         SCOPED_TRACE("folder that is a regular file");  // fails for root as well
         WriteBytes(folder / "plain", "x");
         std::string error;
-        EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", folder / "plain" / "Pendara.ini", &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", folder / "plain" / "Pendara.ini", &error));
         EXPECT_EQ(error, "Not a directory");
         EXPECT_EQ(ReadBytes(folder / "plain"), "x");
         fs::remove(folder / "plain");
@@ -303,7 +313,7 @@ TEST_F(ProfileTest, FailedWritesLeaveOldFileAndNoTemporaryFile) {
     {
         SCOPED_TRACE("missing folder");
         std::string error;
-        EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", folder / "none" / "Pendara.ini", &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", folder / "none" / "Pendara.ini", &error));
         EXPECT_EQ(error, "No such file or directory");
         EXPECT_FALSE(fs::exists(folder / "none"));
     }
@@ -318,7 +328,7 @@ TEST_F(ProfileTest, WriteProtectionIsRespected) {
         SCOPED_TRACE("read-only file in a writable folder");
         fs::permissions(file, fs::perms::owner_read);
         std::string error;
-        EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file, &error));
         EXPECT_EQ(error, "Permission denied");
         EXPECT_EQ(ReadBytes(file), before);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
@@ -327,7 +337,7 @@ TEST_F(ProfileTest, WriteProtectionIsRespected) {
         SCOPED_TRACE("read-only folder");
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         std::string error;
-        EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file, &error));
         EXPECT_EQ(error, "Permission denied");
         EXPECT_EQ(ReadBytes(file), before);
         fs::permissions(folder, fs::perms::owner_all);
@@ -340,28 +350,28 @@ TEST_F(ProfileTest, InterruptionBeforeRenameKeepsOldFile) {
     WriteBytes(file, before);
 
     fs::path seen;
-    pendara::SetProfileWriteHookForTesting([&](const fs::path& temp) {
+    pendara::profile::SetProfileWriteHookForTesting([&](const fs::path& temp) {
         seen = temp;
         EXPECT_EQ(temp.parent_path(), folder) << "the temporary file lies beside the old one";
         EXPECT_EQ(ReadBytes(temp), "[Other]\nX=1\n[Data]\nM=2\n") << "complete before the rename";
         return false;
     });
     std::string error;
-    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(seen.empty());
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_TRUE(Leftovers().empty());
 
-    pendara::SetProfileWriteHookForTesting([](const fs::path&) -> bool {
+    pendara::profile::SetProfileWriteHookForTesting([](const fs::path&) -> bool {
         throw std::runtime_error("crash");
     });
-    EXPECT_THROW(pendara::WritePrivateProfileString("Data", "M", "3", file), std::runtime_error);
+    EXPECT_THROW(pendara::profile::WritePrivateProfileString("Data", "M", "3", file), std::runtime_error);
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_TRUE(Leftovers().empty());
 
-    pendara::SetProfileWriteHookForTesting({});
-    EXPECT_TRUE(pendara::WritePrivateProfileString("Data", "M", "4", file));
+    pendara::profile::SetProfileWriteHookForTesting({});
+    EXPECT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "4", file));
     EXPECT_EQ(Read("Data", "M"), "4");
 }
 
@@ -369,14 +379,14 @@ TEST_F(ProfileTest, ReplacedFileKeepsPermissions) {
     WriteBytes(file, "[Data]\nM=1\n");
     const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(file, mode);
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
     EXPECT_EQ(fs::status(file).permissions(), mode);
 
     // A new file gets the ordinary mode of new files (0666 less the umask).
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const fs::path fresh = folder / "fresh.ini";
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", fresh));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", fresh));
     EXPECT_EQ(static_cast<mode_t>(fs::status(fresh).permissions()), 0666 & ~mask);
 }
 
@@ -385,7 +395,7 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesTarget) {
     const fs::path target = folder / "real" / "Pendara.ini";
     WriteBytes(target, "[Data]\nM=1\n");
     fs::create_symlink(target, file);
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(ReadBytes(target), "[Data]\nM=2\n");
 }
@@ -395,7 +405,9 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkUpdatesTarget) {
 
 namespace more {
 
-using pendara::ProfileEntry;
+using ::PrintTo;
+
+using pendara::profile::ProfileEntry;
 
 constexpr ProfileEntry kSix[] = {{"M", "2.5"}, {"N", "3"}, {"S", "0.05"}, {"Ys", "-8"}, {"Xs", "8.5"}, {"Hs", "6"}};
 
@@ -418,12 +430,12 @@ TEST_P(ProfileCompose, SameBytesAsSingleWritesInOneReplacement) {
         WriteBytes(single, c.before);
     }
     for (const ProfileEntry& e : kSix)
-        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", e.key, e.value, single));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", e.key, e.value, single));
 
     int replacements = 0;
-    pendara::SetProfileWriteHookForTesting([&](const fs::path&) { return ++replacements, true; });
-    pendara::ProfileWriteError error;
-    ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", kSix, file, &error)) << error.reason;
+    pendara::profile::SetProfileWriteHookForTesting([&](const fs::path&) { return ++replacements, true; });
+    pendara::profile::ProfileWriteError error;
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileStrings("Data", kSix, file, &error)) << error.reason;
     EXPECT_EQ(replacements, 1);
     EXPECT_EQ(ReadBytes(file), ReadBytes(single));
 }
@@ -442,8 +454,8 @@ TEST_F(ProfileTest, RefusedEntryStopsTheWholeWrite) {
     const std::string before = "[Data]\nM=1\n";
     WriteBytes(file, before);
     const ProfileEntry entries[] = {{"M", "2"}, {"N", "3\n[X]"}};
-    pendara::ProfileWriteError error;
-    EXPECT_FALSE(pendara::WritePrivateProfileStrings("Data", entries, file, &error));
+    pendara::profile::ProfileWriteError error;
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileStrings("Data", entries, file, &error));
     EXPECT_EQ(error.code, EINVAL);
     EXPECT_EQ(ReadBytes(file), before) << "not even the first value is stored";
 }
@@ -475,7 +487,7 @@ TEST_P(ProfileMark, ReadAndWrittenInTheFilesEncoding) {
     const MarkCase& c = GetParam();
     WriteBytes(file, c.before);
     EXPECT_EQ(Read("Data", "M"), c.read);
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2.5", file));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2.5", file));
     EXPECT_EQ(ReadBytes(file), c.after);
     EXPECT_EQ(Read("Data", "M"), "2.5");
 }
@@ -502,7 +514,7 @@ TEST_F(ProfileTest, Utf16FileTakesOnlyUtf8Text) {
     const std::string before = Utf16("[Data]\r\nM=1\r\n", true);
     WriteBytes(file, before);
     std::string error;
-    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "\xff", file, &error));
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "\xff", file, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(file), before);
 }
@@ -533,12 +545,12 @@ TEST_P(ProfileSpecial, NeitherReadNorWrittenAndNoWait) {
     c.make(file, folder);
     Bounded([&] {
         EXPECT_EQ(Read("Data", "M"), "<default>");
-        const auto problem = pendara::ProfileReadProblem(file);
+        const auto problem = pendara::profile::ProfileReadProblem(file);
         ASSERT_TRUE(problem.has_value());
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
-        pendara::ProfileWriteError error;
+        pendara::profile::ProfileWriteError error;
         const ProfileEntry entry{"M", "2"};
-        EXPECT_FALSE(pendara::WritePrivateProfileStrings("Data", std::span(&entry, 1), file, &error));
+        EXPECT_FALSE(pendara::profile::WritePrivateProfileStrings("Data", std::span(&entry, 1), file, &error));
         EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.reason;
     });
     EXPECT_TRUE(Temporaries().empty());
@@ -564,22 +576,22 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"too_large",
                     [](const fs::path& f, const fs::path&) {
                         WriteBytes(f, "[Data]\nM=1\n");
-                        fs::resize_file(f, pendara::kMaxSettingsFileSize + 1);
+                        fs::resize_file(f, pendara::profile::kMaxSettingsFileSize + 1);
                     },
                     "8388609 bytes"}),
     PrintSpecialCase);
 
 TEST_F(ProfileTest, LargestFileReadAndWritten) {
     std::string contents = "[Data]\nM=1\n;";
-    contents += std::string(pendara::kMaxSettingsFileSize - contents.size() - 1, 'x') + "\n";
+    contents += std::string(pendara::profile::kMaxSettingsFileSize - contents.size() - 1, 'x') + "\n";
     WriteBytes(file, contents);
     EXPECT_EQ(Read("Data", "M"), "1");
-    EXPECT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    EXPECT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
     EXPECT_EQ(Read("Data", "M"), "2");
 
     // A write that would take the file beyond what a read takes is refused.
     std::string error;
-    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "N", "3", file, &error));
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "N", "3", file, &error));
     EXPECT_NE(error.find("8388612 bytes"), std::string::npos) << error;
     EXPECT_EQ(Read("Data", "M"), "2");
 }
@@ -602,10 +614,10 @@ TEST_F(ProfileTest, DanglingLinksAreWrittenThroughAndStayLinks) {
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
         fs::create_directory(folder / "sub");
         for (const auto& [name, to] : r.links) fs::create_symlink(to, folder / name);
-        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
         EXPECT_TRUE(fs::is_symlink(file));
         EXPECT_EQ(ReadBytes(folder / r.target), "[Data]\r\nM=2\r\n");
-        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "N", "3", file));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "N", "3", file));
         EXPECT_TRUE(fs::is_symlink(file));
         EXPECT_EQ(ReadBytes(folder / r.target), "[Data]\r\nM=2\r\nN=3\r\n");
     }
@@ -616,7 +628,7 @@ TEST_F(ProfileTest, LinkLoopIsRefused) {
     fs::create_symlink("a", folder / "b");
     fs::create_symlink("a", file);
     std::string error;
-    EXPECT_FALSE(pendara::WritePrivateProfileString("Data", "M", "2", file, &error));
+    EXPECT_FALSE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file, &error));
     EXPECT_EQ(error, std::strerror(ELOOP));
 }
 
@@ -624,13 +636,13 @@ TEST_F(ProfileTest, HardLinksKeepSharingTheFile) {
     WriteBytes(file, "[Data]\r\nM=1\r\n");
     const fs::path other = folder / "other-name.ini";
     fs::create_hard_link(file, other);
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "22", file));
-    const pendara::ProfileEntry longer[] = {{"N", "3"}, {"Ys", "4"}};
-    ASSERT_TRUE(pendara::WritePrivateProfileStrings("Data", longer, other));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "22", file));
+    const ProfileEntry longer[] = {{"N", "3"}, {"Ys", "4"}};
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileStrings("Data", longer, other));
     EXPECT_EQ(fs::hard_link_count(file), 2u);
     EXPECT_TRUE(fs::equivalent(file, other));
     EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=22\r\nN=3\r\nYs=4\r\n");
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "Ys", "", other));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "Ys", "", other));
     EXPECT_EQ(ReadBytes(file), "[Data]\r\nM=22\r\nN=3\r\nYs=\r\n") << "a shorter file loses its old end";
 }
 
@@ -650,7 +662,7 @@ TEST_F(ProfileTest, ReplacedFileKeepsOwnerGroupAndMode) {
         const gid_t gid = r.otherOwner ? 65534 : ::getegid();
         ASSERT_EQ(::chown(file.c_str(), uid, gid), 0);
         ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
-        ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
         struct stat st {};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, uid);
@@ -676,7 +688,7 @@ TEST_F(ProfileTest, WriteRemovesStaleTemporaryFilesOfItsOwnOnly) {
         WriteBytes(folder / name, "old");
         fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
-    ASSERT_TRUE(pendara::WritePrivateProfileString("Data", "M", "2", file));
+    ASSERT_TRUE(pendara::profile::WritePrivateProfileString("Data", "M", "2", file));
     std::vector<std::string> left = Leftovers();
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected{alive, otherFile, notOurs};
@@ -693,11 +705,11 @@ TEST_F(ProfileTest, TerminatingSignalDuringTheWriteRemovesTheTemporaryFile) {
         WriteBytes(file, before);
         const pid_t child = ::fork();
         if (child == 0) {
-            pendara::SetProfileWriteHookForTesting([signal](const fs::path&) {
+            pendara::profile::SetProfileWriteHookForTesting([signal](const fs::path&) {
                 ::raise(signal);
                 return true;
             });
-            pendara::WritePrivateProfileString("Data", "M", "2", file);
+            pendara::profile::WritePrivateProfileString("Data", "M", "2", file);
             ::_exit(0);  // not reached while the signal ends the program
         }
         ASSERT_GT(child, 0);
@@ -728,12 +740,12 @@ TEST_F(ProfileTest, SignalHandledOnAnotherThreadStillRemovesTheTemporaryFile) {
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
         ::pthread_sigmask(SIG_BLOCK, &term, nullptr);  // only the other thread takes it
-        pendara::SetProfileWriteHookForTesting([](const fs::path&) {
+        pendara::profile::SetProfileWriteHookForTesting([](const fs::path&) {
             ::kill(::getpid(), SIGTERM);
             ::sleep(10);  // the signal ends the program long before
             return true;
         });
-        pendara::WritePrivateProfileString("Data", "M", "2", file);
+        pendara::profile::WritePrivateProfileString("Data", "M", "2", file);
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
@@ -759,7 +771,7 @@ void WriteAtOnce(const fs::path& file, int writers, int rounds) {
             bool ok = true;
             for (int round = 1; round <= rounds; ++round) {
                 std::string error;
-                if (!pendara::WritePrivateProfileString("Data", "K" + std::to_string(w), std::to_string(round), file,
+                if (!pendara::profile::WritePrivateProfileString("Data", "K" + std::to_string(w), std::to_string(round), file,
                                                         &error)) {
                     std::fprintf(stderr, "writer %d, round %d: %s\n", w, round, error.c_str());
                     ok = false;
