@@ -205,7 +205,7 @@ int main(void) {
 
     const int timer = floor_timer(kPeriodNs);
     if (timer < 0) return 1;
-    const double k = M_PI / 180;
+    const double k = 3.14159265358979323846 / 180; /* radians a degree */
     int lastX = px(1200), lastY = py(-200);
     double theta = 0;
     while (!b.closed && floor_wait_tick(b.g.display, timer) == 0) {
