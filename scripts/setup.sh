@@ -43,6 +43,9 @@ packages=(
   # a Wayland session: Qt's platform for it, and a headless compositor with
   # its screenshot, key, idle and virtual-pointer tools for the tests
   qt6-wayland sway grim wtype swayidle jq libwayland-dev
+  # the Wayland floor clients of the benchmarks: xdg-shell and xdg-decoration
+  # turned into C by wayland-scanner at build time
+  wayland-protocols libwayland-bin
   # fuzzing
   clang libclang-rt-14-dev
 )
