@@ -18,6 +18,7 @@
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
 #include "curve/native/native_background.h"
+#include "curve/native/wayland_decorations.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
 #include "curve/native/window_system.h"
@@ -26,10 +27,19 @@ namespace pendara::toolkit {
 
 // ---- the on-screen window ----
 
+TickPainter::TickPainter(QWidget& window, native::PaintedWindow parts) {
+    if (native::OnWayland())
+        wayland_ = std::make_unique<native::WaylandPainter>(window, std::move(parts));
+    else
+        x11_ = std::make_unique<native::DirectPainter>(window, std::move(parts.lines));
+}
+
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this] { return lines(); }) {}
+      direct_(*this, native::PaintedWindow{[this] { return lines(); },
+                                           [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
+                                           [this] { return drawing::ToQColor(form_.FormBackColor()); }}) {}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -284,7 +294,11 @@ void Form::Show() {
     if (!widget_ || widget_->isVisible()) return;
     if (!maximized_) place();
     App::formShown(this);
-    widget_->show();
+    {
+        // Qt settles who draws title bars with the program's first window.
+        const native::FirstWindow first(design_.border != Border::None);
+        widget_->show();
+    }
     widget_->activateWindow();
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
