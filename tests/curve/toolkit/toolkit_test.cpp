@@ -287,3 +287,47 @@ TEST(ControlLineTest, DrawsTheStrokersDots) {
 
 }  // namespace
 }  // namespace pendara::toolkit
+
+// What a start reads of its command line before Qt takes its own options
+// out: the words Qt would leave it.
+TEST(ProgramArgumentsTest, QtOptionsAndTheirWordsAreTakenOut) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;  // after the program's name
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        {"none", {}, {}},
+        {"own_words_only", {"/C", "-root", "-window-id", "0x1"}, {"/C", "-root", "-window-id", "0x1"}},
+        {"display_before_the_switch", {"-display", ":5", "/C"}, {"/C"}},
+        {"two_dashes", {"--display", ":5", "--platform", "xcb", "/c"}, {"/c"}},
+        {"every_option_with_a_word",
+         {"-platform", "a", "-platformpluginpath", "b", "-platformtheme", "c", "-plugin", "d", "-qwindowgeometry",
+          "e", "-geometry", "f", "-qwindowtitle", "g", "-title", "h", "-qwindowicon", "i", "-icon", "j",
+          "-qmljsdebugger", "k", "-session", "l", "-style", "m", "-stylesheet", "n", "-name", "o", "-visual", "p",
+          "/P"},
+         {"/P"}},
+        {"options_alone_and_with_their_value",
+         {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb", "-qdevel", "-qdebug", "-style=fusion",
+          "-stylesheet=a.qss", "-qmljsdebugger=port:1", "/S"},
+         {"/S"}},
+        {"host_request_after_qt_options", {"-display", ":0", "--root"}, {"--root"}},
+        {"host_request_among_them", {"-fps", "-name", "x", "-window-id", "0x2"}, {"-fps", "-window-id", "0x2"}},
+        // Qt takes these with the word after them even where it starts
+        // with a dash or there is none.
+        {"a_word_that_looks_like_an_option", {"-title", "/C", "/S"}, {"/S"}},
+        {"last_option_without_its_word", {"/C", "-title"}, {"/C"}},
+        // These it takes only with a word after them.
+        {"last_option_kept", {"/C", "-display"}, {"/C", "-display"}},
+        {"not_qt_options", {"-displays", ":1", "---display", ":1", "-DISPLAY", "--", "", "/C"},
+         {"-displays", ":1", "---display", ":1", "-DISPLAY", "--", "", "/C"}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> line{"Pendara.scr"};
+        line.insert(line.end(), r.words.begin(), r.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : line) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(App::ProgramArguments(static_cast<int>(line.size()), argv.data()), r.left) << r.name;
+    }
+}
