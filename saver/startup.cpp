@@ -42,6 +42,29 @@ std::string_view StartingText(std::string_view key) {
     return {};
 }
 
+std::string Usage(std::string_view program) {
+    const std::string p(program);
+    return "Usage: " + p + " [/S | /C | /P]\n"
+           "       " + p + " -root | -window-id ID\n"
+           "       " + p + " --help | --version\n"
+           "The Lissajous figure screen saver (Pendara.scr).\n"
+           "  /S             run full screen until a key, a click or a sideways move of\n"
+           "                 the mouse ends it; so does any other command line, or none\n"
+           "  /C             open the settings dialog, with its preview\n"
+           "  /P             the system's preview request: ends at once\n"
+           "  -root          draw into the window of an X screen-saver host (xscreensaver):\n"
+           "                 the window XSCREENSAVER_WINDOW names, else the root window\n"
+           "  -window-id ID  draw into the X window ID (decimal, or hexadecimal with 0x)\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "A switch's letter may be given in either case; -root and -window-id may also\n"
+           "be written with two dashes.\n"
+           "Settings: Pendara.ini beside the program (" + InstalledIniFilePath() + ").\n"
+           "Where that file or its folder cannot be written, OK in the settings dialog\n"
+           "writes the user's own copy, ${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini,\n"
+           "and the saver and the dialog read that copy from then on.\n";
+}
+
 std::string ModeSwitch(std::string_view commandLine) {
     const std::size_t first = commandLine.find_first_not_of(' ');
     std::string mode(first == std::string_view::npos ? std::string_view() : commandLine.substr(first, kSwitchLength));

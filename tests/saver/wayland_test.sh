@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Pendara.scr in a Wayland session (a headless sway, as an ordinary user):
-# "/S" covers the output as a fullscreen surface, its background changing
-# colour and the square moving, until a key, a click or a sideways move of
-# the pointer ends it (a vertical move and Shift do not); "/C" opens the
-# dialog whose preview covers the output and closes on a key while the
+# "/S" covers the output as a fullscreen surface (app_id pendara-saver),
+# its background changing colour and the square moving, until a key, a
+# click or a sideways move of the pointer ends it (a vertical move and Shift
+# do not); "/C" opens the
+# dialog (app_id pendara-saver-settings, the settings entry's, also for its
+# preview) whose preview covers the output and closes on a key while the
 # dialog stays; swayidle starts the saver when the session is idle; the
 # X screen-saver host's switches refuse to run without X; and when the
 # compositor goes away under the saver or the preview, the program ends with
@@ -118,9 +120,11 @@ wait_for 50 cursor_drawn || true
 before=$(colours_at_pointer)
 start /S
 if wait_for 100 has_sway_window Form1; then
-  read -r _ geometry fullscreen < <(sway_window Form1 | cut -f 1,3,4)
+  read -r _ app_id geometry fullscreen < <(sway_window Form1)
   [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "/S is fullscreen over the 1920 x 1080 output" ||
     fail "/S window is $geometry, fullscreen $fullscreen"
+  [ "$app_id" = pendara-saver ] && pass "/S names the saver as its app (app_id $app_id)" ||
+    fail "/S has the app_id \"$app_id\", not pendara-saver"
   ticked_twice
   wait_for 50 cursor_gone || true
   during=$(colours_at_pointer)
@@ -177,15 +181,20 @@ settings_unchanged && pass "the saver left Pendara.ini as it was" || fail "the s
 # --- /C: the dialog and its preview.
 start /C
 if wait_for 100 has_sway_window "設定画面"; then
-  read -r fullscreen < <(sway_window "設定画面" | cut -f 4)
+  read -r app_id fullscreen < <(sway_window "設定画面" | cut -f 2,4)
   [ "$fullscreen" = 0 ] && pass "/C opens the dialog" || fail "the dialog is fullscreen"
+  [ "$app_id" = pendara-saver-settings ] && pass "the dialog names the settings entry (app_id $app_id)" ||
+    fail "the dialog has the app_id \"$app_id\", not pendara-saver-settings"
   shot dialog.png
   # From OK, which holds the focus: the list, m, n, cancel, preview.
   wl_keys -k Tab -k Tab -k Tab -k Tab -k Tab -k space
   if wait_for 100 has_sway_window Form1; then
-    read -r geometry fullscreen < <(sway_window Form1 | cut -f 3,4)
+    read -r app_id geometry fullscreen < <(sway_window Form1 | cut -f 2,3,4)
     [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "the preview is fullscreen" ||
       fail "the preview is $geometry, fullscreen $fullscreen"
+    # Part of the settings dialog's run: a desktop groups it with the dialog.
+    [ "$app_id" = pendara-saver-settings ] && pass "the preview names the settings entry, as its dialog" ||
+      fail "the preview has the app_id \"$app_id\", not its dialog's pendara-saver-settings"
     ticked_twice
     shot preview.png
     wl_keys a
