@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "curve/drawing/fonts.h"
 #include "curve/toolkit/foreign_destroy.h"
@@ -56,6 +59,55 @@ std::vector<HeldMessage> held;
 
 const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
+// The libraries under Qt write some of their words to stderr themselves
+// (Xlib, refused by an X server: "Authorization required, but no
+// authorization protocol specified"). While the application object is being
+// made, stderr is an anonymous file; Release puts it back, with what was
+// written meanwhile or without it.
+class HeldStderr {
+public:
+    void Hold() {
+        std::fflush(stderr);
+        // Without a stderr (the file would take its place) or a file for
+        // it, nothing is held.
+        file_ = ::memfd_create("pendara-stderr", MFD_CLOEXEC);
+        if (file_ == STDERR_FILENO) return Close();
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (file_ < 0 || saved_ < 0 || ::dup2(file_, STDERR_FILENO) < 0) Close();
+    }
+    void Release(bool keep) {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        char buffer[4096];
+        for (off_t at = 0; keep;) {
+            const ssize_t n = ::pread(file_, buffer, sizeof buffer, at);
+            if (n <= 0 || !WriteAll(buffer, static_cast<std::size_t>(n))) break;
+            at += n;
+        }
+        Close();
+    }
+
+private:
+    static bool WriteAll(const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(STDERR_FILENO, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void Close() {
+        if (file_ >= 0) ::close(file_);
+        if (saved_ >= 0) ::close(saved_);
+        file_ = saved_ = -1;
+    }
+    int file_ = -1, saved_ = -1;
+};
+HeldStderr heldStderr;
+
 // Qt was asked for its Wayland platform (by QT_QPA_PLATFORM, or as its
 // first choice in a Wayland session) and found no plugin for it; these are
 // Qt 6's words for that.
@@ -79,6 +131,7 @@ void OpeningHandler(QtMsgType type, const QMessageLogContext& context, const QSt
                            ? "; Qt's Wayland platform plugin is missing: install qt6-wayland, or start the "
                              "program with QT_QPA_PLATFORM=xcb under Xwayland"
                            : "";
+    heldStderr.Release(false);
     std::fprintf(stderr, "%s: cannot open a display to show its windows on (DISPLAY: %s, WAYLAND_DISPLAY: %s, "
                          "QT_QPA_PLATFORM: %s)%s\n",
                  programName, Shown("DISPLAY"), Shown("WAYLAND_DISPLAY"), Shown("QT_QPA_PLATFORM"), hint);
@@ -174,7 +227,9 @@ Application App::Open(int& argc, char** argv) {
     // its message, rather than kill the program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     qtHandler = qInstallMessageHandler(OpeningHandler);
+    heldStderr.Hold();
     Application app(new QApplication(argc, argv));
+    heldStderr.Release(true);
     qInstallMessageHandler(qtHandler);
     std::vector<HeldMessage> said;
     {

@@ -17,10 +17,16 @@ if [ $# -ne 5 ]; then
   echo "usage: no_display_test.sh PENDARA_SCR PENDARA_INI PENDARA_FIGURE VERSION QT_PLATFORM_PLUGINS" >&2
   exit 2
 fi
-scr=$1 ini=$2 figure=$3 version=$4 platforms=$5
+scr=$1 ini=$2 figure=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") version=$4 platforms=$5
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+refusing_pid=""
+cleanup() {
+  [ -n "$refusing_pid" ] && kill "$refusing_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -51,6 +57,20 @@ for plugin in "$platforms"/*; do
 done
 printf '[Paths]\nPlugins=%s\n' "$plain/plugins" >"$plain/qt.conf"
 cp "$scr" "$figure" "$plain/"
+# An X server that refuses the program: it asks for a cookie the program
+# lacks. Xlib says so on stderr itself, past Qt's messages.
+refusing_x=""
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+  mkdir "$work/refusing"
+  xauth -f "$work/refusing/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+  exec 3>"$work/refusing/display"
+  Xvfb -displayfd 3 -auth "$work/refusing/cookie" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+  refusing_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/refusing/display" ] && break; sleep 0.1; done
+  [ -s "$work/refusing/display" ] && refusing_x=":$(cat "$work/refusing/display")"
+fi
+[ -n "$refusing_x" ] || echo "skipped the X server that refuses the program: Xvfb or xauth is missing, or it did not start"
 listing=$(ls -A "$work")
 
 # An X display number that nothing listens on, and a Wayland socket name
@@ -66,6 +86,7 @@ no_wayland_plugin="Qt's Wayland platform plugin is missing: install qt6-wayland,
 # name | environment (VAR=value, space separated; "-" for none) | program | arguments | status | what stderr says
 while IFS='|' read -r name environment program arguments status said; do
   [ -n "$name" ] || continue
+  case $environment in *"DISPLAY= "*|*"DISPLAY=") continue ;; esac  # no such server here
   # Also nothing of the session this test runs in picks Qt's platform.
   env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XSCREENSAVER_WINDOW -u XDG_SESSION_TYPE
     -u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP XDG_RUNTIME_DIR="$runtime")
@@ -103,6 +124,8 @@ saver|-|saver|/S|1|$cannot_open
 settings|-|saver|/C|1|$cannot_open
 empty_command_line|-|saver||1|$cannot_open
 x_server_that_does_not_answer|DISPLAY=$absent_x|saver|/S|1|$cannot_open
+x_server_that_refuses|DISPLAY=$refusing_x XAUTHORITY=$work/refusing/none|saver|/C|1|$cannot_open
+drawing_program_refused_by_the_x_server|DISPLAY=$refusing_x XAUTHORITY=$work/refusing/none|figure||1|$cannot_open
 wayland_compositor_absent|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$absent_wayland|saver|/C|1|$cannot_open
 root_without_x|-|saver|-root|1|$needs_x_host
 window_id_without_x|-|saver|--window-id 0x400001|1|$needs_x_host
