@@ -25,7 +25,7 @@ expected=(
   share/applications/pendara.desktop share/applications/pendara-saver-settings.desktop
   share/xscreensaver/config/pendara-saver.xml
   share/man/man6/pendara.6.gz share/man/man6/pendara-saver.6.gz
-  share/metainfo/org.example.Pendara.metainfo.xml
+  share/metainfo/org.example.pendara.metainfo.xml
   share/doc/pendara/copyright share/doc/pendara/changelog.gz
   share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pendara.png
 )

@@ -3,8 +3,8 @@
 # its own) and checks it: the files it installs, its dependencies, that
 # lintian finds no error and no warning the README does not name, that the
 # versions of its changelog and metainfo are the package's, that its manual
-# pages and metainfo are well-formed, and that the packaged saver, unpacked,
-# starts and answers /P with status 0.
+# pages are well-formed and its metainfo draws no hint of appstreamcli, and
+# that the packaged saver, unpacked, starts and answers /P with status 0.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -39,7 +39,7 @@ for path in /usr/bin/pendara /usr/bin/pendara-saver \
             /usr/share/applications/pendara.desktop /usr/share/applications/pendara-saver-settings.desktop \
             /usr/share/icons/hicolor/48x48/apps/pendara.png /usr/share/icons/hicolor/256x256/apps/pendara.png \
             /usr/share/man/man6/pendara.6.gz /usr/share/man/man6/pendara-saver.6.gz \
-            /usr/share/metainfo/org.example.Pendara.metainfo.xml \
+            /usr/share/metainfo/org.example.pendara.metainfo.xml \
             /usr/share/doc/pendara/copyright /usr/share/doc/pendara/changelog.gz; do
   grep -qxF "$path" "$work/files" || bad "the package lacks $path"
 done
@@ -66,8 +66,16 @@ docs=$root/usr/share/doc/pendara
   bad "the changelog's newest entry is not $version"
 [ "$(xmllint --xpath 'string(//releases/release[1]/@version)' "$root"/usr/share/metainfo/*.xml)" = "$version" ] ||
   bad "the metainfo's newest release is not $version"
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml > "$work/appstream.log" 2>&1 ||
-  { bad "appstreamcli validate:"; cat "$work/appstream.log"; }
+# Not even a pedantic hint (an upper-case letter in the id is one), and the
+# file is named after the id, as software centres look it up.
+metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net --pedantic "${metainfo[@]}" > "$work/appstream.log" 2>&1 ||
+  bad "appstreamcli validate failed"
+if grep -qE '^[EWIP]: ' "$work/appstream.log"; then bad "appstreamcli validate --pedantic:"; cat "$work/appstream.log"; fi
+for file in "${metainfo[@]}"; do
+  id=$(xmllint --xpath 'string(/component/id)' "$file")
+  [ "${file##*/}" = "$id.metainfo.xml" ] || bad "the metainfo of $id is named ${file##*/}"
+done
 for page in pendara pendara-saver; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/$page.6.gz" 2>&1 > "$work/$page.txt")
   [ -z "$warnings" ] || bad "man $page: $warnings"
