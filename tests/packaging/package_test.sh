@@ -98,8 +98,20 @@ for page in pendara pendara-saver; do
   [ -z "$warnings" ] || bad "man $page: $warnings"
   grep -q "^NAME" "$work/$page.txt" || bad "man $page renders no NAME"
 done
-grep -q -- '-window-id' "$work/pendara-saver.txt" && grep -q 'XDG_CONFIG_HOME' "$work/pendara-saver.txt" ||
-  bad "man pendara-saver does not tell -window-id or the user's settings"
+# What each page must tell: page | text.
+while IFS='|' read -r page text; do
+  grep -qF -- "$text" "$work/$page.txt" || bad "man $page does not tell $text"
+done <<'ROWS'
+pendara|LPDEST
+pendara|--version
+pendara|EXIT STATUS
+pendara-saver|-window-id
+pendara-saver|--help
+pendara-saver|EXIT STATUS
+pendara-saver|swayidle
+pendara-saver|/etc/pendara/Pendara.ini
+pendara-saver|XDG_CONFIG_HOME
+ROWS
 
 # The saver as installed: through its launcher, beside its settings file.
 runtime=$work/runtime
