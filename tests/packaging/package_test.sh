@@ -173,59 +173,60 @@ else
   # Test runs side by side on this system take turns.
   exec 9> /run/lock/pendara-package-test.lock
   flock -w 900 9 || bad "another test run holds the package for 15 minutes"
+  trap 'purge_installed; restore_install_records; rm -rf "$work"' EXIT
   if ! not_installed; then
     skip_install "a pendara is installed ($(dpkg-query -W -f='${db:Status-Status} ${Version}' pendara))"
-  elif ! dpkg_run --install "$deb"; then
-    installed=yes
-    bad "dpkg --install failed"
   else
-    installed=yes
-    trap 'purge_installed; restore_install_records; rm -rf "$work"' EXIT
-    [ "$(readlink /usr/lib/pendara/Pendara.ini)" = "$settings" ] ||
-      bad "installed, Pendara.ini beside the saver is not the link to $settings"
-    dpkg-query -W -f='${Conffiles}\n' pendara | grep -q "^ $settings " ||
-      bad "dpkg does not hold $settings as a conffile: $(dpkg-query -W -f='${Conffiles}' pendara)"
-    [ -z "$(verify)" ] || bad "dpkg --verify of the new install: $(verify)"
+    installed=yes # from here on the cleanup purges it
+    if ! dpkg_run --install "$deb"; then
+      bad "dpkg --install failed"
+    else
+      [ "$(readlink /usr/lib/pendara/Pendara.ini)" = "$settings" ] ||
+        bad "installed, Pendara.ini beside the saver is not the link to $settings"
+      dpkg-query -W -f='${Conffiles}\n' pendara | grep -q "^ $settings " ||
+        bad "dpkg does not hold $settings as a conffile: $(dpkg-query -W -f='${Conffiles}' pendara)"
+      [ -z "$(verify)" ] || bad "dpkg --verify of the new install: $(verify)"
 
-    before_usr=$(ls -la /usr/lib/pendara)
-    ok_as_root 11 || bad "root's OK: $(cat "$work/ok.log")"
-    [ "$(m_of "$settings")" = 11 ] || bad "root's OK did not write M=11 to $settings: $(cat "$settings")"
-    [ "$(ls -la /usr/lib/pendara)" = "$before_usr" ] ||
-      bad "root's OK changed the folder dpkg owns: $(ls -la /usr/lib/pendara)"
-    [ "$(ls -A /etc/pendara)" = Pendara.ini ] || bad "root's OK left in /etc/pendara: $(ls -A /etc/pendara)"
-    [ "$(stat -c '%U:%G %a' "$settings")" = "root:root 644" ] ||
-      bad "root's OK left $settings as $(stat -c '%U:%G %a' "$settings")"
-    # dpkg reports the administrator's change of a conffile ("c"), and nothing else.
-    [ "$(verify)" = "??5?????? c $settings" ] || bad "dpkg --verify after root's OK: $(verify)"
-    as_root_helper startup > "$work/startup.log" 2>&1 &&
-      [ "$(sed -n 3p "$work/startup.log")" = 11 ] || bad "the start-up does not read root's M: $(cat "$work/startup.log")"
+      before_usr=$(ls -la /usr/lib/pendara)
+      ok_as_root 11 || bad "root's OK: $(cat "$work/ok.log")"
+      [ "$(m_of "$settings")" = 11 ] || bad "root's OK did not write M=11 to $settings: $(cat "$settings")"
+      [ "$(ls -la /usr/lib/pendara)" = "$before_usr" ] ||
+        bad "root's OK changed the folder dpkg owns: $(ls -la /usr/lib/pendara)"
+      [ "$(ls -A /etc/pendara)" = Pendara.ini ] || bad "root's OK left in /etc/pendara: $(ls -A /etc/pendara)"
+      [ "$(stat -c '%U:%G %a' "$settings")" = "root:root 644" ] ||
+        bad "root's OK left $settings as $(stat -c '%U:%G %a' "$settings")"
+      # dpkg reports the administrator's change of a conffile ("c"), and nothing else.
+      [ "$(verify)" = "??5?????? c $settings" ] || bad "dpkg --verify after root's OK: $(verify)"
+      as_root_helper startup > "$work/startup.log" 2>&1 && [ "$(sed -n 3p "$work/startup.log")" = 11 ] ||
+        bad "the start-up does not read root's M: $(cat "$work/startup.log")"
 
-    dpkg_run --install "$deb" || bad "the reinstall failed"
-    [ "$(m_of "$settings")" = 11 ] || bad "the reinstall did not keep root's M: $(cat "$settings")"
-    [ "$(verify)" = "??5?????? c $settings" ] || bad "dpkg --verify after the reinstall: $(verify)"
+      dpkg_run --install "$deb" || bad "the reinstall failed"
+      [ "$(m_of "$settings")" = 11 ] || bad "the reinstall did not keep root's M: $(cat "$settings")"
+      [ "$(verify)" = "??5?????? c $settings" ] || bad "dpkg --verify after the reinstall: $(verify)"
 
-    # The same package with other defaults: dpkg sees both sides changed and
-    # asks; keeping root's file puts the new defaults beside it.
-    variant=$work/variant
-    dpkg-deb -R "$deb" "$variant"
-    sed -i 's/^M=.*/M=13\r/' "$variant$settings"
-    (cd "$variant" && find etc usr -type f -exec md5sum {} + > DEBIAN/md5sums)
-    dpkg-deb --root-owner-group -b "$variant" "$work/variant.deb" > /dev/null
-    dpkg_run --force-confold --install "$work/variant.deb" || bad "the install of new defaults failed"
-    grep -q 'Configuration file .*Pendara.ini' "$work/dpkg.log" ||
-      bad "dpkg did not ask about the changed settings: $(cat "$work/dpkg.log")"
-    [ "$(m_of "$settings")" = 11 ] || bad "new defaults replaced root's M: $(cat "$settings")"
-    [ "$(m_of "$settings.dpkg-dist" 2>/dev/null)" = 13 ] || bad "the new defaults are not in $settings.dpkg-dist"
+      # The same package with other defaults: dpkg sees both sides changed and
+      # asks; keeping root's file puts the new defaults beside it.
+      variant=$work/variant
+      dpkg-deb -R "$deb" "$variant"
+      sed -i 's/^M=.*/M=13\r/' "$variant$settings"
+      (cd "$variant" && find etc usr -type f -exec md5sum {} + > DEBIAN/md5sums)
+      dpkg-deb --root-owner-group -b "$variant" "$work/variant.deb" > /dev/null
+      dpkg_run --force-confold --install "$work/variant.deb" || bad "the install of new defaults failed"
+      grep -q 'Configuration file .*Pendara.ini' "$work/dpkg.log" ||
+        bad "dpkg did not ask about the changed settings: $(cat "$work/dpkg.log")"
+      [ "$(m_of "$settings")" = 11 ] || bad "new defaults replaced root's M: $(cat "$settings")"
+      [ "$(m_of "$settings.dpkg-dist" 2>/dev/null)" = 13 ] || bad "the new defaults are not in $settings.dpkg-dist"
 
-    # A write the saver was killed in leaves its temporary file; the purge
-    # takes that too.
-    touch /etc/pendara/.Pendara.ini.tmp-99999-1
-    dpkg_run --purge pendara || bad "the purge failed"
-    installed=""
-    [ ! -e /etc/pendara ] || bad "the purge left /etc/pendara: $(ls -A /etc/pendara)"
-    [ ! -e /usr/lib/pendara ] || bad "the purge left /usr/lib/pendara"
-    not_installed || bad "dpkg still knows pendara after the purge"
-    installed_note="installed: root's settings kept in $settings, purged"
+      # A write the saver was killed in leaves its temporary file; the purge
+      # takes that too.
+      touch /etc/pendara/.Pendara.ini.tmp-99999-1
+      dpkg_run --purge pendara || bad "the purge failed"
+      installed=""
+      [ ! -e /etc/pendara ] || bad "the purge left /etc/pendara: $(ls -A /etc/pendara)"
+      [ ! -e /usr/lib/pendara ] || bad "the purge left /usr/lib/pendara"
+      not_installed || bad "dpkg still knows pendara after the purge"
+      installed_note="installed: root's settings kept in $settings, purged"
+    fi
   fi
   purge_installed
 fi
