@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
@@ -30,6 +31,10 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
       direct_(*this, [this] { return lines(); }) {}
+
+FormWidget::~FormWidget() {
+    if (!closingByCode) form_.windowDeleted();
+}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -130,6 +135,18 @@ void FormWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 // ---- the form ----
+
+namespace {
+// The windows that the window owns (its child windows), the last made
+// first. Held weakly: a handler run for one may take others with it.
+std::vector<QPointer<FormWidget>> OwnedWindows(const QWidget* owner) {
+    std::vector<QPointer<FormWidget>> out;
+    const QObjectList& children = owner->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* window = dynamic_cast<FormWidget*>(*it)) out.emplace_back(window);
+    return out;
+}
+}  // namespace
 
 struct Form::Device {
     QEventLoop* modalLoop = nullptr;
@@ -316,20 +333,49 @@ void Form::ShowModal() {
 
 void Form::Unload() {
     if (!widget_) return;
+    // An owned window goes with its owner, and counts as closed: its own
+    // unload handler runs and a modal wait on it returns.
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().Unload();
+    if (!widget_) return;
     Form_Unload();
     destroyWindow();
 }
 
 void Form::destroyWindow() {
     if (!widget_) return;
-    for (Timer* t : timers_) t->Stop();
-    for (Control* c : controls_) c->destroyed();
-    AttachDevice(nullptr);
+    // Deleting the window deletes the windows it owns: their forms let go
+    // of them first.
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().destroyWindow();
     FormWidget* w = widget_;
-    widget_ = nullptr;
+    releaseWindow();
     w->closingByCode = true;
     w->hide();
     w->deleteLater();
+    windowClosed();
+}
+
+// The window deleted by Qt under the form: the form closes as it would, but
+// without the deleting.
+void Form::windowDeleted() {
+    if (!widget_) return;
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().destroyWindow();
+    FormWidget* w = widget_;
+    releaseWindow();
+    w->closingByCode = true;
+    windowClosed();
+}
+
+void Form::releaseWindow() {
+    for (Timer* t : timers_) t->Stop();
+    for (Control* c : controls_) c->destroyed();
+    AttachDevice(nullptr);
+    widget_ = nullptr;
+}
+
+void Form::windowClosed() {
     App::formClosed(this);
     if (device_->modalLoop) device_->modalLoop->quit();
 }

@@ -57,7 +57,8 @@ public:
     void Load();
     void Show();       // modeless
     void ShowModal();  // returns when the form has closed
-    // Runs Form_Unload, then destroys the window and its controls.
+    // Unloads the windows it owns first (they go with it), then runs
+    // Form_Unload and destroys the window and its controls.
     void Unload();
     bool IsLoaded() const { return widget_ != nullptr; }
     bool IsVisible() const;
@@ -116,6 +117,9 @@ private:
     void addTimer(Timer* t) { timers_.push_back(t); }
     void lineMoved(double oldTwips[4], const double newTwips[4]);
     void destroyWindow();
+    void windowDeleted();
+    void releaseWindow();
+    void windowClosed();
     void place();
     void resized();
     void closeBox();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QLabel>
 #include <QWidget>
 #include <QWindow>
@@ -154,6 +155,99 @@ TEST_F(ToolkitTest, AWindowOpenedOverAnotherNamesItsOwner) {
     EXPECT_TRUE(owned.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
     owned.Unload();
     owner.Unload();
+}
+
+// A form whose unload handler writes its name into a log shared with others.
+class NamedForm : public TestForm {
+public:
+    NamedForm(std::string name, std::string& order) : name_(std::move(name)), order_(order) {}
+
+protected:
+    void Form_Unload() override {
+        TestForm::Form_Unload();
+        order_ += name_ + ";";
+    }
+
+private:
+    std::string name_;
+    std::string& order_;
+};
+
+// An owned window goes with its owner, as if closed itself: the innermost
+// first, each through its own unload handler, and every modal wait on them
+// returns, so that the handlers that opened them go on.
+TEST_F(ToolkitTest, OwnedWindowsCloseWithTheirOwnerAndTheirModalWaitsReturn) {
+    std::string order;
+    NamedForm owner("owner", order), owned("owned", order), inner("inner", order);
+    owner.Show();
+    bool innerReturned = false, timedOut = false;
+    QTimer::singleShot(0, [&] {
+        App::Dispatch([&] {
+            QTimer::singleShot(0, [&] { App::Dispatch([&] { owner.Unload(); }); });
+            inner.ShowModal();
+            innerReturned = true;
+        });
+    });
+    // Waits that never return end the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        App::Dispatch([] { App::End(); });
+    });
+    guard.start(10000);
+    try {
+        owned.ShowModal();
+    } catch (const ProgramEnded&) {
+    }
+    ASSERT_FALSE(timedOut) << "a modal wait did not return";
+    EXPECT_TRUE(innerReturned);
+    EXPECT_EQ(order, "inner;owned;owner;");
+    EXPECT_TRUE(App::ShownForms().empty());
+    for (const Form* f : {&owner, &owned, &inner}) EXPECT_FALSE(f->IsLoaded());
+}
+
+// However its owner goes, an owned window's form lets go of it and is
+// closed (its timers stopped, its drawing detached), and opens again over
+// the owner's new window. Qt deleting the owner's window under its form
+// takes the owned window along with no handler to run.
+TEST_F(ToolkitTest, AnOwnedWindowGoesWithItsOwnersWindowAndOpensAgain) {
+    struct Row {
+        const char* name;
+        void (*go)(Form& owner);
+        int unloads;
+    };
+    const Row rows[] = {
+        {"owner unloaded", [](Form& owner) { owner.Unload(); }, 1},
+        {"owner's window deleted", [](Form& owner) { delete owner.Widget(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestForm owner, owned;
+        owner.Show();
+        owned.Show();
+        ASSERT_EQ(owned.Widget()->parentWidget(), owner.Widget());
+        row.go(owner);
+        EXPECT_FALSE(owner.IsLoaded());
+        EXPECT_FALSE(owned.IsLoaded());
+        EXPECT_EQ(owned.unloads, row.unloads);
+        EXPECT_TRUE(App::ShownForms().empty());
+        owned.Timer1.Fire();
+        EXPECT_EQ(owned.ticks, 0);
+        owned.Line1.SetX2(100);
+        owned.Cls();
+        EXPECT_TRUE(owned.Image().isNull());
+        owned.Unload();
+        EXPECT_EQ(owned.unloads, row.unloads) << "closed already";
+
+        owner.Show();
+        owned.Show();
+        EXPECT_EQ(owned.Widget()->windowHandle()->transientParent(), owner.Widget()->windowHandle());
+        owned.Timer1.Fire();
+        EXPECT_EQ(owned.ticks, 1);
+        owner.Unload();
+        EXPECT_FALSE(owned.IsLoaded());
+    }
 }
 
 TEST_F(ToolkitTest, EndStopsTheHandlerAndClosesWindowsWithoutEvents) {
