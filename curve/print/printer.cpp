@@ -48,6 +48,12 @@ QPageLayout A4Layout(double marginPoints) {
                        QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
 }
 
+constexpr const char* kCannotWrite = "印刷データを書き込めないため、印刷できません。";
+
+std::string WithReason(const char* message, const std::string& reason) {
+    return reason.empty() ? std::string(message) : message + ("\n(" + reason + ")");
+}
+
 // The queue's default medium with its printable area as the margins.
 QPageLayout LayoutOfPrinter(const std::string& name) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
@@ -61,6 +67,47 @@ QPageLayout LayoutOfPrinter(const std::string& name) {
     layout.setMargins(layout.minimumMargins());
     return layout;
 }
+
+// The document's file. Qt's PDF writer does not look at what its writes
+// return, and a file's error is cleared again by a close that succeeds: on
+// a full disk the page would go to the printer cut short. This device
+// keeps the first failure.
+class PageFile final : public QIODevice {
+public:
+    // file: open for writing.
+    explicit PageFile(QFileDevice& file) : file_(file) { QIODevice::open(WriteOnly); }
+
+    // Flushes and closes the file. False, with the system's reason, when
+    // any of the document failed to reach it.
+    bool Finish(std::string* reason) {
+        if (isOpen()) QIODevice::close();
+        if (file_.isOpen()) {
+            if (!file_.flush()) fail();
+            file_.close();
+            if (file_.error() != QFileDevice::NoError) fail();
+        }
+        if (failed_) *reason = failure_.toStdString();
+        return !failed_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 written = file_.write(data, size);
+        if (written != size) fail();
+        return written;
+    }
+
+private:
+    void fail() {
+        if (!failed_) failure_ = file_.errorString();
+        failed_ = true;
+    }
+
+    QFileDevice& file_;
+    bool failed_ = false;
+    QString failure_;
+};
 
 }  // namespace
 
@@ -148,7 +195,8 @@ struct Printer::Impl {
 
     bool pageBegun = false;
     std::string pageError;
-    std::unique_ptr<QTemporaryFile> tempFile;
+    std::unique_ptr<QFile> file;  // a QTemporaryFile unless the test output is on
+    std::unique_ptr<PageFile> output;
     std::unique_ptr<QPdfWriter> writer;
     QPainter target;
     QString pagePath;
@@ -547,23 +595,29 @@ void Printer::Impl::beginPage() {
     }
     if (!testDir.isEmpty()) {
         pagePath = QDir(testDir).filePath(QStringLiteral("print-%1.pdf").arg(testDocuments + 1));
-    } else {
-        tempFile = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pendara-XXXXXX.pdf")));
-        if (!tempFile->open()) {
-            pageError = "印刷データを書き込む一時ファイルを作れないため、印刷できません。";
-            tempFile.reset();
+        file = std::make_unique<QFile>(pagePath);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            pageError = kCannotWrite;
+            file.reset();
             return;
         }
-        pagePath = tempFile->fileName();
-        tempFile->close();
+    } else {
+        auto temp = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pendara-XXXXXX.pdf")));
+        if (!temp->open()) {
+            pageError = "印刷データを書き込む一時ファイルを作れないため、印刷できません。";
+            return;
+        }
+        pagePath = temp->fileName();
+        file = std::move(temp);
     }
-    writer = std::make_unique<QPdfWriter>(pagePath);
+    output = std::make_unique<PageFile>(*file);
+    writer = std::make_unique<QPdfWriter>(output.get());
     writer->setResolution(s.dpi);
     writer->setPageLayout(s.layout);
     writer->setTitle(QString::fromStdString(DocumentTitle()));
     writer->setCreator(QString::fromStdString(DocumentTitle()));
     if (!target.begin(writer.get())) {
-        pageError = "印刷データを書き込めないため、印刷できません。";
+        pageError = kCannotWrite;
         writer.reset();
         return;
     }
@@ -574,15 +628,18 @@ void Printer::Impl::endPage() {
     // Detaching ends a painter the surface may still hold (a batch left open).
     owner.AttachDevice(nullptr);
     owner.AttachDevice(&device);
-    if (target.isActive() && !target.end() && pageError.empty())
-        pageError = "印刷データを書き込めないため、印刷できません。";
+    if (target.isActive() && !target.end() && pageError.empty()) pageError = kCannotWrite;
     writer.reset();
+    std::string reason;
+    if (output && !output->Finish(&reason) && pageError.empty()) pageError = WithReason(kCannotWrite, reason);
+    output.reset();
 }
 
 void Printer::Impl::forgetPage() {
     pageBegun = false;
     pageError.clear();
-    tempFile.reset();
+    output.reset();
+    file.reset();  // a temporary file goes with it
     pagePath.clear();
     pageSetup = PageSetup{};
     owner.SetCurrentX(0);
