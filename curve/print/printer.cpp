@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "curve/print/scheduler_call.h"
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/lifelong.h"
 #include "curve/drawing/surface_device.h"
@@ -48,13 +49,22 @@ QPageLayout A4Layout(double marginPoints) {
                        QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
 }
 
+constexpr const char* kNoPrinter = "既定のプリンタが見つからないため、印刷できません。";
+constexpr const char* kCannotSend = "プリンタに送れませんでした。";
 constexpr const char* kCannotWrite = "印刷データを書き込めないため、印刷できません。";
 
 std::string WithReason(const char* message, const std::string& reason) {
     return reason.empty() ? std::string(message) : message + ("\n(" + reason + ")");
 }
 
-// The queue's default medium with its printable area as the margins.
+// Why a call to the scheduler came back without an answer.
+std::string NoAnswerReason(const std::string& scheduler) {
+    const std::string who = scheduler.empty() ? "CUPS" : "CUPS at " + scheduler;
+    return who + " did not answer within " + std::to_string(kSchedulerDeadline.count()) + " seconds";
+}
+
+// The queue's default medium with its printable area as the margins. Asks
+// the scheduler (through Qt's print support): off the GUI thread.
 QPageLayout LayoutOfPrinter(const std::string& name) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull()) return A4Layout(0);
@@ -179,7 +189,10 @@ struct Printer::Impl {
     explicit Impl(Printer& p) : owner(p), device(*this) {}
 
     const PageSetup& setup();
-    std::optional<DefaultPrinter> findPrinter(std::string* error) const;
+    // The default printer, and with layout its page, asked off the GUI
+    // thread; nullopt with the reason when there is none or no answer
+    // came in time.
+    std::optional<DefaultPrinter> findPrinter(std::string* error, QPageLayout* layout);
     void beginPage();
     // Ends the surface's painter and the page, finishing the file.
     void endPage();
@@ -554,9 +567,39 @@ int PageDevice::metric(PaintDeviceMetric m) const {
 
 // ---- the printer ----
 
-std::optional<DefaultPrinter> Printer::Impl::findPrinter(std::string* error) const {
-    if (testPrinterSet) return testPrinter;
-    return FindDefaultPrinter(error);
+std::optional<DefaultPrinter> Printer::Impl::findPrinter(std::string* error, QPageLayout* layout) {
+    if (testPrinterSet) {
+        if (layout) *layout = A4Layout(kTestMarginInch * 72);
+        return testPrinter;
+    }
+    struct Found {
+        std::optional<DefaultPrinter> printer;
+        std::string reason;
+        QPageLayout layout;
+    };
+    const bool wantLayout = layout != nullptr;
+    CallResult<Found> call = CallScheduler<Found>(
+        [wantLayout](SchedulerCall& c) {
+            c.SetScheduler(SchedulerName());
+            Found found;
+            found.printer = FindDefaultPrinter(&found.reason);
+            if (found.printer && wantLayout && !c.Abandoned()) found.layout = LayoutOfPrinter(found.printer->name);
+            return found;
+        },
+        [](Found&) {});
+    switch (call.end) {
+    case SchedulerCall::End::Answered:
+        if (layout) *layout = call.value->layout;
+        *error = call.value->reason;
+        return call.value->printer;
+    case SchedulerCall::End::NoAnswer:
+        *error = NoAnswerReason(call.scheduler);
+        return std::nullopt;
+    case SchedulerCall::End::ProgramEnded:
+        break;
+    }
+    error->clear();
+    return std::nullopt;
 }
 
 const PageSetup& Printer::Impl::setup() {
@@ -565,7 +608,8 @@ const PageSetup& Printer::Impl::setup() {
     s = PageSetup{};
     s.resolved = true;
     std::string reason;
-    const std::optional<DefaultPrinter> printer = findPrinter(&reason);
+    QPageLayout layout;
+    const std::optional<DefaultPrinter> printer = findPrinter(&reason, &layout);
     if (printer) {
         if (!qualityKnown) {
             quality = printer->quality;
@@ -574,10 +618,9 @@ const PageSetup& Printer::Impl::setup() {
         s.quality = quality;
         s.dpi = ResolutionForQuality(quality);
         if (s.dpi <= 0) s.dpi = kFallbackDpi;
-        s.layout = testPrinterSet ? A4Layout(kTestMarginInch * 72) : LayoutOfPrinter(printer->name);
+        s.layout = layout;
     } else {
-        s.error = "既定のプリンタが見つからないため、印刷できません。";
-        if (!reason.empty()) s.error += "\n(" + reason + ")";
+        s.error = WithReason(kNoPrinter, reason);
     }
     const QRectF paint = s.layout.paintRect(QPageLayout::Point);
     s.twips = paint.size() * 20.0;  // 20 twips to the point
@@ -657,6 +700,40 @@ Printer::~Printer() {
     if (impl_->target.isActive()) impl_->target.end();
 }
 
+namespace {
+
+// The job, sent off the GUI thread. A job that the scheduler took only after
+// the wait had given up is cancelled again: the user was told it failed.
+struct Submitted {
+    bool sent = false;
+    int job = 0;
+    std::string reason;
+};
+
+Submitted Submit(const std::string& path, const std::string& title, int quality) {
+    CallResult<Submitted> call = CallScheduler<Submitted>(
+        [path, title, quality](SchedulerCall& c) {
+            c.SetScheduler(SchedulerName());
+            Submitted s;
+            s.sent = SubmitPdf(path, title, quality, &s.reason, &s.job, [&c] { return !c.Abandoned(); });
+            return s;
+        },
+        [](Submitted& late) {
+            if (late.sent) CancelJob(late.job);
+        });
+    switch (call.end) {
+    case SchedulerCall::End::Answered:
+        return *call.value;
+    case SchedulerCall::End::NoAnswer:
+        return Submitted{false, 0, NoAnswerReason(call.scheduler)};
+    case SchedulerCall::End::ProgramEnded:
+        break;
+    }
+    return Submitted{};
+}
+
+}  // namespace
+
 void Printer::EndDoc() {
     Impl& d = *impl_;
     if (!d.pageBegun) return;
@@ -664,22 +741,19 @@ void Printer::EndDoc() {
     std::string error = d.pageError;
     const QString path = d.pagePath;
     const int jobQuality = d.pageSetup.quality;
-    if (error.empty()) {
+    if (error.empty() && !toolkit::App::Ended()) {
         if (!d.testDir.isEmpty()) {
             ++d.testDocuments;
             d.lastTestOutput = path.toStdString();
         } else {
-            std::string reason;
-            int job = 0;
-            if (SubmitPdf(path.toStdString(), DocumentTitle(), jobQuality, &reason, &job)) {
-                d.lastJobId = job;
-            } else {
-                error = "プリンタに送れませんでした。";
-                if (!reason.empty()) error += "\n(" + reason + ")";
-            }
+            const Submitted s = Submit(path.toStdString(), DocumentTitle(), jobQuality);
+            if (s.sent) d.lastJobId = s.job;
+            else error = WithReason(kCannotSend, s.reason);
         }
     }
     d.forgetPage();
+    // The program ended while it waited for the scheduler: nothing more to say.
+    if (toolkit::App::Ended()) throw toolkit::ProgramEnded{};
     if (!error.empty()) throw PrinterError(error);
 }
 
@@ -687,10 +761,11 @@ int Printer::PrintQuality() {
     Impl& d = *impl_;
     if (!d.qualityKnown) {
         std::string reason;
-        if (const std::optional<DefaultPrinter> printer = d.findPrinter(&reason)) {
+        if (const std::optional<DefaultPrinter> printer = d.findPrinter(&reason, nullptr)) {
             d.quality = printer->quality;
             d.qualityKnown = true;
         }
+        if (toolkit::App::Ended()) throw toolkit::ProgramEnded{};
     }
     return d.quality;
 }
