@@ -1,6 +1,8 @@
 #include "curve/native/native_background.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -22,6 +24,47 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// Where the server painted a window's background, the toolkit's own copy of
+// the window is out of date until it paints there itself; an exposure, which
+// the toolkit answers from that copy, would show what it held (black) until
+// the next change of colour. Marked for a repaint before the toolkit takes
+// the exposure, it paints the window's colour first.
+class ServerPainted final : public QObject {
+public:
+    explicit ServerPainted(QWidget& w) : QObject(&w), widget_(w) { w.installEventFilter(this); }
+
+    void painted(const QRegion& r) {
+        stale_ += r;
+        QWindow* window = widget_.windowHandle();
+        if (window != watched_) {
+            if (watched_) watched_->removeEventFilter(this);
+            watched_ = window;
+            if (window) window->installEventFilter(this);
+        }
+    }
+
+    static ServerPainted& Of(QWidget& w) {
+        for (QObject* child : w.children())
+            if (auto* found = dynamic_cast<ServerPainted*>(child)) return *found;
+        return *new ServerPainted(w);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == watched_ && e->type() == QEvent::Expose && !stale_.isEmpty()) {
+            widget_.update(stale_);
+        } else if (watched == &widget_ && e->type() == QEvent::Paint) {
+            stale_ -= static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    QPointer<QWindow> watched_;
+    QRegion stale_;
+};
+
 }  // namespace
 
 bool SystemBackgroundAvailable() { return Connection() != nullptr; }
@@ -32,9 +75,11 @@ bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep) {
     if (!target) return false;
     target->setBackground(c);
     // A few bands around the controls; no expose event comes back.
-    for (const QRect& r : QRegion(w->rect()) - keep)
+    const QRegion cleared = QRegion(w->rect()) - keep;
+    for (const QRect& r : cleared)
         target->clear(QRect(r.topLeft() * w->devicePixelRatio(), r.size() * w->devicePixelRatio()));
     target->flush();
+    ServerPainted::Of(*w).painted(cleared);
     return true;
 }
 
