@@ -2,10 +2,14 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "curve/native/display_check.h"
+#include "curve/toolkit/app.h"
 #include "saver/form1.h"
 #include "saver/platform.h"
 #include "saver/program.h"
@@ -80,6 +84,19 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
         return Refused(std::string(words[i]) + " needs the ID of a window, not \"" + std::string(words[i + 1]) + "\"");
     }
     return std::nullopt;
+}
+
+bool PrepareHostWindow(std::uintptr_t window) {
+    // The root window is the program's own screen's, which the start-up's
+    // check of the display covers.
+    if (window == 0) return true;
+    const native::ForeignWindowCheck check = native::CheckForeignWindow(static_cast<std::uint32_t>(window));
+    if (!check.problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", toolkit::App::ProgramName(), check.problem.c_str());
+        return false;
+    }
+    if (!check.display.empty()) setenv("DISPLAY", check.display.c_str(), 1);
+    return true;
 }
 
 bool RunHosted(std::uintptr_t window) {

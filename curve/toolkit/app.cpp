@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "curve/drawing/fonts.h"
+#include "curve/native/display_check.h"
 #include "curve/toolkit/foreign_destroy.h"
 #include "curve/toolkit/form.h"
 
@@ -240,6 +241,13 @@ Application App::Open(int& argc, char** argv) {
         for (const HeldMessage& m : said)
             qtHandler(m.type, QMessageLogContext(OrNull(m.file), m.line, OrNull(m.function), OrNull(m.category)),
                       m.text);
+    }
+    // Before any window shows: on a screen it cannot draw on, the toolkit's
+    // own painting would crash or show wrong colours.
+    if (const std::string problem = native::DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+        app.reset();
+        std::exit(1);
     }
     return app;
 }

@@ -96,6 +96,17 @@ bad_request() {
 bad_request "a host variable naming no window" "no window 0xdeadbeef" env XSCREENSAVER_WINDOW=0xdeadbeef "$saver"
 bad_request "-window-id naming no window" "no window 0xdeadbeef" "$saver" -window-id 0xdeadbeef
 bad_request "a host's window where the windows are not X11 ones" "X screen-saver host" "$saver" -platform offscreen -root
+# A window that shows nothing, and a pixmap: nothing drawn there could be seen.
+for kind in input-only pixmap; do
+  "$host_window" --"$kind" 320 200 > "$work/$kind-id" &
+  pids+=($!)
+  wait_for 100 test -s "$work/$kind-id" || fail "no $kind made"
+done
+bad_request "-window-id naming an input-only window" "window $(cat "$work/input-only-id") is an input-only window" \
+  "$saver" -window-id "$(cat "$work/input-only-id")"
+bad_request "-window-id naming a pixmap" "$(cat "$work/pixmap-id") is a pixmap, not a window" \
+  "$saver" -window-id "$(cat "$work/pixmap-id")"
+bad_request "a host variable naming a pixmap" "is a pixmap" env XSCREENSAVER_WINDOW="$(cat "$work/pixmap-id")" "$saver" -root
 [ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
 
 # --- the real xscreensaver daemon ---
