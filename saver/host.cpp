@@ -86,16 +86,29 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
     return std::nullopt;
 }
 
-bool PrepareHostWindow(std::uintptr_t window) {
+bool PrepareHostWindow(std::uintptr_t window, int argc, char** argv) {
     // The root window is the program's own screen's, which the start-up's
     // check of the display covers.
     if (window == 0) return true;
-    const native::ForeignWindowCheck check = native::CheckForeignWindow(static_cast<std::uint32_t>(window));
+    // Qt's -display (or --display), wherever it stands, names the display in
+    // place of DISPLAY; the last one counts, as for Qt.
+    char** named = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view word = argv[i] ? argv[i] : "";
+        if (word.substr(0, 2) == "--") word.remove_prefix(1);
+        if (word == "-display") named = &argv[++i];
+    }
+    const native::ForeignWindowCheck check =
+        native::CheckForeignWindow(static_cast<std::uint32_t>(window), named ? *named : nullptr);
     if (!check.problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", toolkit::App::ProgramName(), check.problem.c_str());
         return false;
     }
-    if (!check.display.empty()) setenv("DISPLAY", check.display.c_str(), 1);
+    if (check.display.empty()) return true;
+    if (!named) return setenv("DISPLAY", check.display.c_str(), 1) == 0;
+    static std::string display;
+    display = check.display;
+    *named = display.data();
     return true;
 }
 

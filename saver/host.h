@@ -32,10 +32,11 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
 // Before the toolkit opens the display: whether the host's window (0: the
 // root window) can be drawn into. One that is not there, is a pixmap, takes
 // input only or lies on a screen the windows cannot be drawn on is refused
-// with a message. One on another screen of the display than DISPLAY's
-// becomes the display's screen for the run (DISPLAY names it), since the
-// saver window must be on the host window's screen.
-bool PrepareHostWindow(std::uintptr_t window);
+// with a message. One on another screen of the display than the one named
+// (by Qt's -display in argv, else DISPLAY) becomes the run's screen (the
+// name is changed to it), since the saver window must be on the host
+// window's screen.
+bool PrepareHostWindow(std::uintptr_t window, int argc, char** argv);
 
 // The saver window drawn into the host's window, at its size, with the
 // settings as the start-up read them. The cursor, the stacking, the input

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // is said without one.
     if (!pendara::saver::NeedsDisplay(mode)) return pendara::saver::Start(mode);
     const bool hosted = mode.opens == pendara::saver::StartMode::Opens::HostWindow;
-    if (hosted && !(pendara::saver::PrepareHostDisplay() && pendara::saver::PrepareHostWindow(mode.window))) return 1;
+    if (hosted && !(pendara::saver::PrepareHostDisplay() && pendara::saver::PrepareHostWindow(mode.window, argc, argv))) return 1;
     const auto app = App::Open(argc, argv);
     // A Wayland desktop names a window after the menu entry that starts
     // it: the settings entry for the dialog and its preview, the saver's

@@ -126,7 +126,8 @@ board_draws() {
 }
 
 # A host's window on screen $2 of the server (made with the host_window
-# options after it), the saver drawing into it.
+# options after it), the saver drawing into it ($saver_options before its
+# own, if set).
 hosted_draws() {
   local where=$1 screen=$2 host_pid host
   shift 2
@@ -136,7 +137,8 @@ hosted_draws() {
   pids+=("$host_pid")
   wait_for 100 test -s "$work/host-id" || { fail "$where: no host window"; return; }
   host=$(cat "$work/host-id")
-  start "$saver_exe" -window-id "$host"
+  # shellcheck disable=SC2086
+  start "$saver_exe" ${saver_options:-} -window-id "$host"
   if wait_for 100 at_least "$host" 000000 20000 && wait_for 100 at_least "$host" ff0000 20000 &&
     wait_for 100 at_least "$host" ffffff 100; then
     pass "$where: the hosted saver draws in the host's window on screen $screen"
@@ -204,6 +206,8 @@ hosted_draws "from screen 1" 1
 hosted_draws "from screen 1" 0
 export DISPLAY=$server.0
 hosted_draws "from screen 0" 1
+# Qt's -display names the display in place of DISPLAY.
+saver_options="-display $server.0" hosted_draws "from screen 0 by -display" 1
 # The host's own visual is not the saver window's: a 32-bit one serves.
 hosted_draws "a 32-bit host window" 0 --depth 32
 

@@ -20,9 +20,10 @@ std::string DisplayProblem() {
     return x11::ScreenProblem(x11::ScreenNumber(xcb_get_setup(c), number), x11::DisplayWithScreen(name ? name : "", number));
 }
 
-ForeignWindowCheck CheckForeignWindow(std::uint32_t window) {
+ForeignWindowCheck CheckForeignWindow(std::uint32_t window, const char* display) {
+    if (!display) display = std::getenv("DISPLAY");
     int defaultScreen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &defaultScreen);
+    xcb_connection_t* c = xcb_connect(display, &defaultScreen);
     ForeignWindowCheck out;
     // No display: the toolkit says so when it opens it.
     if (xcb_connection_has_error(c)) {
@@ -35,7 +36,6 @@ ForeignWindowCheck CheckForeignWindow(std::uint32_t window) {
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryAsked, nullptr);
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", window);
-    const char* display = std::getenv("DISPLAY");
     if (!attributes && geometry) {
         // A drawable that is no window.
         out.problem = std::string(id) + " is a pixmap, not a window: nothing drawn in it would show";

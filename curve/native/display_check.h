@@ -15,14 +15,14 @@ namespace pendara::native {
 std::string DisplayProblem();
 
 // A window of another program (a screen-saver host's), asked about on a
-// connection of its own to the display DISPLAY names, before the toolkit
-// opens that display.
+// connection of its own to the display `display` names (null: DISPLAY),
+// before the toolkit opens that display.
 struct ForeignWindowCheck {
     std::string problem;  // "" when it can be drawn into
     // The display name of the window's screen where that is not the one
-    // DISPLAY names; empty otherwise.
+    // named; empty otherwise.
     std::string display;
 };
-ForeignWindowCheck CheckForeignWindow(std::uint32_t window);
+ForeignWindowCheck CheckForeignWindow(std::uint32_t window, const char* display = nullptr);
 
 }  // namespace pendara::native
