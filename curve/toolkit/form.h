@@ -72,8 +72,8 @@ public:
     // host's window, or the root window), covering it. False when there is
     // no such window on this display.
     bool ShowEmbedded(std::uintptr_t nativeWindow);
-    // The root window of the display, for a host that asks for it; 0 where
-    // the window system has none (offscreen).
+    // The root window of the screen the program's windows open on, for a host
+    // that asks for it; 0 where the window system has none (offscreen).
     static std::uintptr_t RootWindow();
 
     // Outer position and size on the screen, in twips.
