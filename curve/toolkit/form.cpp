@@ -18,6 +18,8 @@
 #include "curve/toolkit/controls.h"
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/screens.h"
+#include "curve/toolkit/screens_qt.h"
 #include "curve/native/native_background.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
@@ -150,6 +152,8 @@ std::vector<QPointer<FormWidget>> OwnedWindows(const QWidget* owner) {
 
 struct Form::Device {
     QEventLoop* modalLoop = nullptr;
+    // A maximized form's screen, whose size it follows.
+    QMetaObject::Connection screenSize, windowScreen;
 };
 
 Form::Form(FormDesign design) : design_(std::move(design)), caption_(design_.caption) {
@@ -188,8 +192,9 @@ void Form::Load() {
     SetCurrentX(0);
     SetCurrentY(0);
     maximized_ = false;
+    maximizedOn_.clear();
 
-    Form* owner = App::ActiveForm();
+    Form* owner = design_.owned ? App::ActiveForm() : nullptr;
     QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
     Qt::WindowFlags flags = Qt::Window;
     switch (design_.border) {
@@ -302,6 +307,16 @@ void Form::Show() {
     if (!maximized_) place();
     App::formShown(this);
     widget_->show();
+    if (maximized_ && design_.border == Border::None && widget_->windowHandle()) {
+        // Moved to another screen (its own gone, or the compositor's
+        // choice): it covers that one.
+        QObject::disconnect(device_->windowScreen);
+        device_->windowScreen = QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_, [this] {
+            maximizedOn_.clear();
+            fillScreen();
+            NoteScreensChanged();
+        });
+    }
     widget_->activateWindow();
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
@@ -369,6 +384,8 @@ void Form::windowDeleted() {
 }
 
 void Form::releaseWindow() {
+    QObject::disconnect(device_->screenSize);
+    QObject::disconnect(device_->windowScreen);
     for (Timer* t : timers_) t->Stop();
     for (Control* c : controls_) c->destroyed();
     AttachDevice(nullptr);
@@ -453,8 +470,29 @@ void Form::SetFormBackColor(drawing::Color c) {
 
 void Form::Maximize() {
     maximized_ = true;
+    fillScreen();
+}
+
+void Form::MaximizeOn(const std::string& screen) {
+    maximized_ = true;
+    maximizedOn_ = screen;
+    fillScreen();
+}
+
+std::string Form::ScreenName() const {
+    if (!widget_) return {};
+    const QScreen* screen = widget_->windowHandle() ? widget_->windowHandle()->screen() : widget_->screen();
+    return NameOf(screen ? screen : QGuiApplication::primaryScreen());
+}
+
+void Form::fillScreen() {
     if (!widget_) return;
-    QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = maximizedOn_.empty() ? nullptr : ScreenNamed(maximizedOn_);
+    if (screen) {
+        widget_->setScreen(screen);
+    } else {
+        screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    }
     if (design_.border == Border::None && screen) {
         // Without a border the window simply takes the whole screen; no
         // window manager is needed for that.
@@ -463,6 +501,10 @@ void Form::Maximize() {
         // itself: it asks the compositor for a fullscreen surface, which
         // has no decorations and is not tiled.
         if (native::OnWayland()) widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
+        // The screen's new size (another mode, a monitor changed) is the
+        // window's too.
+        QObject::disconnect(device_->screenSize);
+        device_->screenSize = QObject::connect(screen, &QScreen::geometryChanged, widget_, [this] { fillScreen(); });
     } else {
         widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
     }
@@ -477,6 +519,9 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     if (size.isEmpty()) return false;
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
+    // The host's window decides the size, not a screen the load maximized to.
+    maximized_ = false;
+    QObject::disconnect(device_->screenSize);
     widget_->setAttribute(Qt::WA_NativeWindow);
     widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     widget_->winId();

@@ -26,7 +26,6 @@ class FormWidget;
 
 enum class Border { FixedSingle, FixedDialog, None };
 enum class StartPosition { Manual, CenterOwner, SystemDefault };
-
 struct FormDesign {
     std::string caption;
     Border border = Border::FixedSingle;
@@ -43,6 +42,9 @@ struct FormDesign {
     // it can, on X11): a change of BackColor then sends no image. For a
     // window that changes colour on every tick.
     bool backgroundBySystem = false;
+    // The form shown last owns the window when it loads (keeps it above
+    // itself and takes it along when it closes); false: it has no owner.
+    bool owned = true;
 };
 
 class Form : public drawing::Surface {
@@ -67,7 +69,15 @@ public:
     void SetCaption(const std::string& caption);
     drawing::Color FormBackColor() const { return drawing::Surface::BackColor(); }
     void SetFormBackColor(drawing::Color c);
+    // A borderless form takes the whole of its screen, and keeps it when
+    // the screen changes size or the form is moved to another screen.
     void Maximize();
+    // The same on the named screen (one of ScreenNames()); a name that no
+    // screen has: the form's own screen.
+    void MaximizeOn(const std::string& screen);
+    // The screen the form's window is on (a name of ScreenNames()); empty
+    // while it is not loaded.
+    std::string ScreenName() const;
     // Shows the form inside a window of another program (a screen-saver
     // host's window, or the root window), covering it. False when there is
     // no such window on this display.
@@ -116,6 +126,7 @@ private:
     void addLine(LineControl* l) { lines_.push_back(l); }
     void addTimer(Timer* t) { timers_.push_back(t); }
     void lineMoved(double oldTwips[4], const double newTwips[4]);
+    void fillScreen();
     void destroyWindow();
     void windowDeleted();
     void releaseWindow();
@@ -139,6 +150,7 @@ private:
     struct Device;
     std::unique_ptr<Device> device_;
     bool maximized_ = false;
+    std::string maximizedOn_;  // the screen asked for; empty: the form's own
 };
 
 }  // namespace pendara::toolkit
