@@ -20,6 +20,7 @@
 #include "curve/toolkit/icon.h"
 #include "curve/toolkit/screens.h"
 #include "curve/toolkit/screens_qt.h"
+#include "curve/native/foreign_window.h"
 #include "curve/native/native_background.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
@@ -70,25 +71,28 @@ void FormWidget::paintEvent(QPaintEvent* e) {
 
 std::vector<native::ShownLine> FormWidget::lines() const {
     // Whole dots, as drawLines rounds them on a screen of ratio 1.
-    const double tpp = drawing::TwipsPerPixel();
+    const double tpp = form_.twipsPerPixel();
+    const int x0 = form_.fitting_.originX, y0 = form_.fitting_.originY;
     auto dot = [tpp](double twips) { return static_cast<int>(std::lround(twips / tpp)); };
     std::vector<native::ShownLine> out;
     out.reserve(form_.lines_.size());
     for (const LineControl* line : form_.lines_)
-        out.push_back(native::ShownLine{QLine(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips())),
-                                drawing::ToQColor(line->BorderColor())});
+        out.push_back(native::ShownLine{QLine(x0 + dot(line->X1Twips()), y0 + dot(line->Y1Twips()),
+                                              x0 + dot(line->X2Twips()), y0 + dot(line->Y2Twips())),
+                                        drawing::ToQColor(line->BorderColor())});
     return out;
 }
 
 void FormWidget::drawLines(QPainter& p) const {
-    const double tpp = drawing::TwipsPerPixel();
+    const double tpp = form_.twipsPerPixel();
+    const QPointF origin(form_.fitting_.originX, form_.fitting_.originY);
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.
         auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
-        DrawControlLine(p, QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
-                        QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
+        DrawControlLine(p, origin + QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
+                        origin + QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
     }
 }
 
@@ -154,6 +158,8 @@ struct Form::Device {
     QEventLoop* modalLoop = nullptr;
     // A maximized form's screen, whose size it follows.
     QMetaObject::Connection screenSize, windowScreen;
+    // The host's window that an embedded form follows.
+    std::unique_ptr<native::ForeignWindowWatch> host;
 };
 
 Form::Form(FormDesign design) : design_(std::move(design)), caption_(design_.caption) {
@@ -193,6 +199,7 @@ void Form::Load() {
     SetCurrentY(0);
     maximized_ = false;
     maximizedOn_.clear();
+    fitting_ = Fitting{};
 
     Form* owner = design_.owned ? App::ActiveForm() : nullptr;
     QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
@@ -384,6 +391,7 @@ void Form::windowDeleted() {
 }
 
 void Form::releaseWindow() {
+    device_->host.reset();
     QObject::disconnect(device_->screenSize);
     QObject::disconnect(device_->windowScreen);
     for (Timer* t : timers_) t->Stop();
@@ -510,7 +518,7 @@ void Form::fillScreen() {
     }
 }
 
-bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
+bool Form::ShowEmbedded(std::uintptr_t nativeWindow, EmbeddedFit fit) {
     Load();
     if (!widget_ || nativeWindow == 0) return false;
     // Asked of the window system first: a window of another program that
@@ -527,26 +535,80 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     widget_->winId();
     widget_->windowHandle()->setParent(host);
     widget_->setGeometry(QRect(QPoint(0, 0), size));
+    if (fit == EmbeddedFit::AsOnItsScreen) followHost(nativeWindow);
     App::formShown(this);
     widget_->show();
     return true;
 }
 
-double Form::Left() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().x()) : 0; }
-double Form::Top() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().y()) : 0; }
+void Form::followHost(std::uintptr_t nativeWindow) {
+    device_->host = std::make_unique<native::ForeignWindowWatch>(
+        nativeWindow, [this](const QRect& onScreen) { App::Dispatch([this, onScreen] { hostChanged(onScreen); }); });
+    hostChanged(native::ForeignWindowOnScreen(nativeWindow));
+}
+
+void Form::hostChanged(const QRect& onScreen) {
+    if (!widget_ || onScreen.isEmpty()) return;
+    const double k = widget_->devicePixelRatioF();
+    const QRect window(QPointF(onScreen.topLeft() / k).toPoint(), QSizeF(onScreen.size() / k).toSize());
+    // A window at least as large as its screen both ways is laid out at its
+    // own size, as a maximized form is at its screen's.
+    Fitting fitting;
+    const QScreen* screen = ScreenUnder(window);
+    const QSize whole = screen ? screen->geometry().size() : QSize();
+    const double scale =
+        whole.isEmpty() ? 1 : std::min(double(window.width()) / whole.width(), double(window.height()) / whole.height());
+    if (scale < 1) {
+        fitting.scale = scale;
+        const QSize fitted(static_cast<int>(std::lround(whole.width() * fitting.scale)),
+                           static_cast<int>(std::lround(whole.height() * fitting.scale)));
+        fitting.originX = (window.width() - fitted.width()) / 2;
+        fitting.originY = (window.height() - fitted.height()) / 2;
+        fitting.widthTwips = drawing::PixelsToTwips(whole.width());
+        fitting.heightTwips = drawing::PixelsToTwips(whole.height());
+    }
+    const bool rescaled = setFitting(fitting);
+    if (widget_->size() != window.size() || !widget_->isVisible()) {
+        widget_->setGeometry(QRect(QPoint(0, 0), window.size()));
+    } else if (rescaled) {
+        // The same size laid out anew (the window moved to a screen of
+        // another size): its handler learns of it as of a resize.
+        resized();
+    }
+}
+
+double Form::twipsPerPixel() const { return drawing::TwipsPerPixel() / fitting_.scale; }
+
+bool Form::setFitting(const Fitting& fitting) {
+    if (fitting == fitting_) return false;
+    fitting_ = fitting;
+    if (!widget_) return true;
+    if (widget_->image()) widget_->image()->setScale(fitting.scale);
+    for (Control* c : controls_) {
+        if (drawing::ImageDevice* image = c->pictureImage()) image->setScale(fitting.scale);
+        c->placeWidget();
+    }
+    return true;
+}
+
+double Form::Left() const { return widget_ ? widget_->frameGeometry().x() * twipsPerPixel() : 0; }
+double Form::Top() const { return widget_ ? widget_->frameGeometry().y() * twipsPerPixel() : 0; }
 double Form::Width() const {
-    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().width()) : design_.clientWidth;
+    if (!widget_) return design_.clientWidth;
+    return fitting_.widthTwips > 0 ? fitting_.widthTwips : widget_->frameGeometry().width() * twipsPerPixel();
 }
 double Form::Height() const {
-    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().height()) : design_.clientHeight;
+    if (!widget_) return design_.clientHeight;
+    return fitting_.heightTwips > 0 ? fitting_.heightTwips : widget_->frameGeometry().height() * twipsPerPixel();
 }
 
 void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     if (!widget_) return;
-    const double tpp = drawing::TwipsPerPixel();
-    auto rect = [tpp](const double* e) {
-        const QPoint a(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
-        const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
+    const double tpp = twipsPerPixel();
+    const QPoint origin(fitting_.originX, fitting_.originY);
+    auto rect = [tpp, origin](const double* e) {
+        const QPoint a = origin + QPoint(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
+        const QPoint b = origin + QPoint(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
         return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     };
     // A tick's moves are found by comparing the lines at its start and end.

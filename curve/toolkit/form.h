@@ -15,6 +15,7 @@
 
 class QWidget;
 class QImage;
+class QRect;
 
 namespace pendara::toolkit {
 
@@ -26,6 +27,21 @@ class FormWidget;
 
 enum class Border { FixedSingle, FixedDialog, None };
 enum class StartPosition { Manual, CenterOwner, SystemDefault };
+// How a form shown inside another program's window takes its size.
+enum class EmbeddedFit {
+    // Laid out at the window's size in pixels.
+    Pixels,
+    // In a window smaller than the screen it lies on (either way): laid
+    // out as on the whole of that screen (Width and Height are the
+    // screen's), shown scaled down by the smaller of the two ratios of the
+    // window's sides to the screen's and centred, its background all round.
+    // In a larger one: laid out at the window's size, unscaled, as a form
+    // maximized on the screen is at the screen's. The form follows the
+    // window's size and place as they change. For a form whose controls
+    // draw (its own AutoRedraw image is not laid out so).
+    AsOnItsScreen,
+};
+
 struct FormDesign {
     std::string caption;
     Border border = Border::FixedSingle;
@@ -81,7 +97,7 @@ public:
     // Shows the form inside a window of another program (a screen-saver
     // host's window, or the root window), covering it. False when there is
     // no such window on this display.
-    bool ShowEmbedded(std::uintptr_t nativeWindow);
+    bool ShowEmbedded(std::uintptr_t nativeWindow, EmbeddedFit fit = EmbeddedFit::Pixels);
     // The root window of the display, for a host that asks for it; 0 where
     // the window system has none (offscreen).
     static std::uintptr_t RootWindow();
@@ -126,7 +142,22 @@ private:
     void addLine(LineControl* l) { lines_.push_back(l); }
     void addTimer(Timer* t) { timers_.push_back(t); }
     void lineMoved(double oldTwips[4], const double newTwips[4]);
+    // Where the form's layout lies in its window: from its top-left corner
+    // at the screen's resolution, or fitted into a host's window.
+    struct Fitting {
+        double scale = 1;  // the window's pixels per pixel of the layout
+        int originX = 0, originY = 0;  // the layout's top-left corner in the window
+        double widthTwips = 0, heightTwips = 0;  // 0: the window's size
+        bool operator==(const Fitting&) const = default;
+    };
+    // Twips per pixel of the window: the screen's, or more where the
+    // layout is scaled down.
+    double twipsPerPixel() const;
+    // True when it changed.
+    bool setFitting(const Fitting& fitting);
     void fillScreen();
+    void followHost(std::uintptr_t nativeWindow);
+    void hostChanged(const QRect& onScreen);
     void destroyWindow();
     void windowDeleted();
     void releaseWindow();
@@ -151,6 +182,7 @@ private:
     std::unique_ptr<Device> device_;
     bool maximized_ = false;
     std::string maximizedOn_;  // the screen asked for; empty: the form's own
+    Fitting fitting_;
 };
 
 }  // namespace pendara::toolkit
