@@ -2,9 +2,10 @@
 # Pendara.scr's "/S" on an X screen of two monitors (RandR monitors made
 # with xrandr --setmonitor): the saver on the primary one, the other covered
 # in black with nothing of the desktop showing; a key, a click or a sideways
-# move over the cover ends the saver, a vertical move does not. Then on one
-# monitor whose size RandR changes under the running saver, without and
-# with a window manager: the saver covers the new size.
+# move over the cover ends the saver, a vertical move does not; a monitor
+# that goes or comes under the running saver loses or gets its cover. Then
+# on one monitor whose size RandR changes under the running saver, without
+# and with a window manager: the saver covers the new size.
 #
 #   monitors_test.sh PENDARA_SCR PENDARA_INI SCREEN_SIZE
 #
@@ -93,7 +94,8 @@ if [ "$(xrandr --listmonitors | head -n 1)" != "Monitors: 2" ]; then
   exit 1
 fi
 saver_and_cover() { [ "$(windows | tr '\n' ' ')" = "960x1080+0+0 960x1080+960+0 " ]; }
-# Starts the saver with the pointer at ($1, $2), on the left monitor.
+# Starts the saver with the pointer at ($1, $2), on the left monitor, and
+# waits for two ticks of the background at ($3, $4) (on the right one).
 start_on_two() {
   xdotool mousemove "$1" "$2"
   start /S
@@ -102,7 +104,7 @@ start_on_two() {
     stop
     return 1
   fi
-  ticked_twice 1900 10
+  ticked_twice "${3:-1900}" "${4:-10}"
 }
 if start_on_two 300 300; then
   pass "/S covers both monitors"
@@ -139,6 +141,28 @@ for way in "key a" "click 1" "mousemove 320 300"; do
     stop
   fi
 done
+xrandr --delmonitor RIGHT >/dev/null
+xrandr --delmonitor LEFT >/dev/null
+
+# --- monitors that go and come while the saver runs: the primary (listed
+# first) on the left now; the right one's cover goes with it and comes back
+# with it.
+xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen >/dev/null
+xrandr --setmonitor RIGHT 960/254x1080/286+960+0 none >/dev/null
+start_on_two 300 300 10 10 || true
+if running; then
+  xrandr --delmonitor RIGHT >/dev/null
+  wait_for 100 eval '[ "$(windows)" = 960x1080+0+0 ]' && pass "a monitor that goes takes its cover along" ||
+    fail "after a monitor went: windows $(windows | tr '\n' ' ')"
+  xrandr --setmonitor RIGHT 960/254x1080/286+960+0 none >/dev/null
+  wait_for 100 saver_and_cover && pass "a monitor that comes is covered" ||
+    fail "after a monitor came: windows $(windows | tr '\n' ' ')"
+  ticked_twice 10 10
+  [ "$(pixels_of 960x1080+960+0 '#000000')" = $((960 * 1080)) ] && pass "the new monitor is black" ||
+    fail "the new monitor is not all black"
+  running || fail "the saver ended while monitors came and went"
+  stop
+fi
 xrandr --delmonitor RIGHT >/dev/null
 xrandr --delmonitor LEFT >/dev/null
 
