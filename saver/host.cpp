@@ -118,7 +118,9 @@ bool RunHosted(std::uintptr_t window) {
     if (window == 0) window = toolkit::Form::RootWindow();
     Form1& saver = TheSaverWindow();
     saver.Load();
-    return saver.ShowEmbedded(window);
+    // Drawn as on the whole screen and scaled down into a smaller window
+    // (a settings program's preview), so that it shows what the screen will.
+    return saver.ShowEmbedded(window, toolkit::EmbeddedFit::AsOnItsScreen);
 }
 
 }  // namespace pendara::saver

@@ -38,9 +38,11 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
 // window's screen.
 bool PrepareHostWindow(std::uintptr_t window, int argc, char** argv);
 
-// The saver window drawn into the host's window, at its size, with the
-// settings as the start-up read them. The cursor, the stacking, the input
-// method and the ways out belong to the host: none of them is touched.
+// The saver window drawn into the host's window with the settings as the
+// start-up read them: the picture of the whole screen the window lies on,
+// scaled down into a smaller window, following the window's size. The
+// cursor, the stacking, the input method and the ways out belong to the
+// host: none of them is touched.
 bool RunHosted(std::uintptr_t window);
 
 }  // namespace pendara::saver

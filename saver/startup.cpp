@@ -5,7 +5,7 @@
 
 #include "curve/toolkit/app.h"
 #include "curve/model/number_error.h"
-#include "saver/form1.h"
+#include "saver/cover.h"
 #include "saver/form2.h"
 #include "saver/host.h"
 #include "saver/program.h"
@@ -140,8 +140,7 @@ int Start(const StartMode& mode) {
         TheDialog().Show();
         return 0;
     case StartMode::Opens::Saver:
-        TheSaverWindow().Load();
-        TheSaverWindow().Show();
+        ShowSaverOnEveryScreen();
         return 0;
     }
     return 0;

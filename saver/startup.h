@@ -58,7 +58,7 @@ bool HostPlatformUsable(std::string_view platformName);
 
 // The start-up: fills the saver settings from the file, then opens what the
 // mode asks for: nothing ("/P"), the settings dialog ("/C"), the saver drawn
-// into a host's window, or the saver window. Gives the exit status for a
+// into a host's window, or the saver window with the other screens covered. Gives the exit status for a
 // start that ends here: 0, or 1 after a message on stderr when the host's
 // request cannot be met.
 int Start(const StartMode& mode);

@@ -55,8 +55,9 @@ test_packages=(
   # the test suite and the benchmarks
   libgtest-dev libbenchmark-dev
   # a virtual display (xauth for xvfb-run), window screenshots, a window
-  # manager
-  xvfb xauth xdotool imagemagick x11-utils openbox
+  # manager; RandR's monitors and screen sizes (xrandr, and a tool of the
+  # tests')
+  xvfb xauth xdotool imagemagick x11-utils openbox x11-xserver-utils libxcb-randr0-dev
   # a scheduler with a PDF printer, IPP requests, reading the PDFs
   cups printer-driver-cups-pdf cups-ipp-utils poppler-utils
   # install checks, the Debian package's checks and its manual pages
