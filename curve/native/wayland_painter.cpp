@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <wchar.h>
-#include <cstdio>
 
 #include "curve/native/wayland_surface.h"
 
@@ -21,9 +20,12 @@ namespace pendara::native {
 
 namespace {
 
-// Past this many rectangles a change counts as the whole window: copying a
-// little more costs less than keeping track.
-constexpr std::size_t kMostRects = 128;
+// Past this many rectangles the changes of one commit count as the whole
+// window, and a buffer that missed more is drawn anew: copying a little more
+// costs less than keeping track. A commit's changes are a few ticks'
+// segments and the bands of the lines where they were and are.
+constexpr std::size_t kMostRects = 256;
+constexpr std::size_t kMostBehind = 1024;
 
 // Every dot from a to b, both included.
 QRect Span(const QPoint& a, const QPoint& b) {
@@ -40,14 +42,28 @@ bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel) {
 #if defined(__x86_64__)
     constexpr std::size_t kLongRun = 16384;
-    static const bool noStos = qEnvironmentVariableIsSet("PENDARA_EXP_NOSTOS");  // DEBUG-EXP
-    if (n >= kLongRun && !noStos) {
+    if (n >= kLongRun) {
         asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(pixel) : "memory");
         return;
     }
 #endif
     static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wchar_t is a pixel");
     wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), n);
+}
+
+// Up to 8 pixels, without the call a library copy costs.
+void CopyFew(std::uint32_t* to, const std::uint32_t* from, int n) {
+    switch (n) {
+    case 8: to[7] = from[7]; [[fallthrough]];
+    case 7: to[6] = from[6]; [[fallthrough]];
+    case 6: to[5] = from[5]; [[fallthrough]];
+    case 5: to[4] = from[4]; [[fallthrough]];
+    case 4: to[3] = from[3]; [[fallthrough]];
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    case 1: to[0] = from[0]; [[fallthrough]];
+    default: break;
+    }
 }
 
 // The region filled in the order of memory, the end of one row's part
@@ -206,20 +222,36 @@ const std::vector<QPoint>& WaylandPainter::dots(std::size_t index, const QLine& 
         return d.dots;
     }
     // A slanted line: drawn once with the stroker the toolkit paints with,
-    // and its dots read back.
+    // and its dots read back. They lie within a dot of the ideal line, so
+    // only a few across it are looked at, and put back to black after: the
+    // scratch image stays black between lines.
     const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
-    if (scratch_.width() < box.width() || scratch_.height() < box.height())
+    if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
         scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
-    scratch_.fill(Qt::black);
+        scratch_.fill(Qt::black);
+    }
     QPainter p(&scratch_);
     p.translate(-box.topLeft());
     p.setPen(QPen(Qt::white, 0));
     p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
     p.end();
-    for (int y = 0; y < box.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
-        for (int x = 0; x < box.width(); ++x)
-            if (row[x] & 0xFFFFFFu) d.dots.emplace_back(box.left() + x, box.top() + y);
+    constexpr int kAcross = 2;
+    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
+    const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();
+    const double slope = alongX ? double(l.dy()) / l.dx() : double(l.dx()) / l.dy();
+    for (int major = majorFirst; major <= majorLast; ++major) {
+        const double ideal = alongX ? l.y1() + (major - l.x1()) * slope : l.x1() + (major - l.y1()) * slope;
+        const int centre = static_cast<int>(std::lround(ideal));
+        for (int minor = centre - kAcross; minor <= centre + kAcross; ++minor) {
+            const QPoint at = alongX ? QPoint(major, minor) : QPoint(minor, major);
+            if (!box.contains(at)) continue;
+            const QPoint in = at - box.topLeft();
+            auto* pixel = reinterpret_cast<QRgb*>(scratch_.scanLine(in.y())) + in.x();
+            if (*pixel & 0xFFFFFFu) {
+                d.dots.push_back(at);
+                *pixel = 0xFF000000u;
+            }
+        }
     }
     return d.dots;
 }
@@ -232,7 +264,7 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
         return;
     }
     // Dots grouped by stretches of the longer axis.
-    constexpr int kBand = 32;
+    constexpr int kBand = 8;
     const std::vector<QPoint>& d = dots(index, l);
     const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
     const QRect box = Span(l.p1(), l.p2());
@@ -249,8 +281,6 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
 
 void WaylandPainter::commitFrame() {
     if (!pending_ || active_ || repaintPending_) return;
-    static const int exp = qEnvironmentVariableIntValue("PENDARA_EXP");  // DEBUG-EXP
-    if (exp == 1) { pending_ = false; changed_.clear(); changedAll_ = false; return; }  // DEBUG-EXP
     QWindow* w = window_.windowHandle();
     if (!w || !w->isExposed() || !qtShown_) return;
     if (!surface_) {
@@ -281,54 +311,60 @@ void WaylandPainter::commitFrame() {
     if (!b) return;
 
     // What changed on the screen since the last commit: the ticks' changes
-    // and the lines where the screen had them and where they are now.
+    // and the lines where the screen had them and where they are now. That
+    // is the damage; the buffer also catches up with what it missed.
     std::vector<QRect> damage = std::move(changed_);
     changed_.clear();
-    bool all = changedAll_ || b->allBehind;
+    const bool changedAll = changedAll_;
+    // The compositor is told of a few rects (each redrawn area costs it a
+    // pass): the ticks' changes together, each moved line's old and new
+    // places together; the buffer catches up on the finer ones.
+    std::vector<QRect> told;
+    if (!damage.empty()) {
+        QRect box;
+        for (const QRect& r : damage) box |= r;
+        told.push_back(box);
+    }
     const std::vector<ShownLine> now = parts_.lines();
     for (std::size_t i = 0; i < std::max(now.size(), linesShown_.size()); ++i) {
         if (i < now.size() && i < linesShown_.size() && now[i] == linesShown_[i]) continue;
+        const std::size_t first = damage.size();
         if (i < linesShown_.size()) bands(i, linesShown_[i].ends, damage);
         if (i < now.size()) bands(i, now[i].ends, damage);
+        QRect box;
+        for (std::size_t k = first; k < damage.size(); ++k) box |= damage[k];
+        told.push_back(box);
     }
     const QRect bounds = QRect(QPoint(0, 0), size);
-    for (QRect& r : damage) r = r.intersected(bounds);
-    std::erase_if(damage, [](const QRect& r) { return r.isEmpty(); });
-    if (damage.size() > kMostRects) all = true;
+    for (std::vector<QRect>* list : {&damage, &told}) {
+        for (QRect& r : *list) r = r.intersected(bounds);
+        std::erase_if(*list, [](const QRect& r) { return r.isEmpty(); });
+    }
 
-    // The buffer catches up with what it missed and with this commit's
-    // changes; the others fall behind by these.
+    const bool composeAll = changedAll || b->allBehind || b->behind.size() + damage.size() > kMostBehind;
     std::vector<QRect> stale;
-    if (!b->allBehind && !all) {
+    if (!composeAll) {
         stale = std::move(b->behind);
         stale.insert(stale.end(), damage.begin(), damage.end());
     }
-    compose(std::move(stale), all || b->allBehind, size, b->pixels);
+    compose(std::move(stale), composeAll, size, b->pixels);
     b->behind.clear();
     b->allBehind = false;
     for (const auto& other : surface_->buffers()) {
         if (other.get() == b || other->allBehind) continue;
-        if (all || other->behind.size() + damage.size() > kMostRects) {
+        if (changedAll || other->behind.size() + damage.size() > kMostBehind) {
             other->allBehind = true;
             other->behind.clear();
         } else {
             other->behind.insert(other->behind.end(), damage.begin(), damage.end());
         }
     }
-
     // The title once a frame, with the newest caption.
     if (caption_ && *caption_ != captionSent_) {
         captionSent_ = *caption_;
         window_.setWindowTitle(QString::fromStdString(captionSent_));
     }
-    if (exp == 2) { pending_ = false; changedAll_ = false; return; }  // DEBUG-EXP
-    if (exp == 3) { for (const auto& o : surface_->buffers()) o->busy = false; b->busy = true; pending_ = false; changedAll_ = false; return; }  // DEBUG-EXP
-    surface_->commit(*b, damage, all, paced_);
-    {   // DEBUG-STATS
-        static int commits = 0, paced = 0, alls = 0; static QElapsedTimer t; if (!t.isValid()) t.start();
-        ++commits; paced += paced_; alls += all;
-        if (t.elapsed() > 2000 && qEnvironmentVariableIsSet("PENDARA_DEBUG")) { fprintf(stderr, "commits %d paced %d all %d buffers %zu\n", commits, paced, alls, surface_->buffers().size()); commits = paced = alls = 0; t.restart(); }
-    }
+    surface_->commit(*b, told, changedAll, paced_);
     ++commitsSinceQt_;
     qtPaints_ = false;
     linesShown_ = now;
@@ -384,9 +420,15 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
                 const int w = y < image->height() ? std::min(r.right(), image->width() - 1) - r.left() + 1 : 0;
-                if (w > 0)
-                    std::memcpy(row + r.left(), reinterpret_cast<const std::uint32_t*>(image->constScanLine(y)) + r.left(),
-                                static_cast<std::size_t>(w) * 4);
+                if (w > 0) {
+                    const auto* from = reinterpret_cast<const std::uint32_t*>(image->constScanLine(y)) + r.left();
+                    // The lines' thin rects: a call of memcpy a row costs
+                    // more than the few dots it copies.
+                    if (w > 8)
+                        std::memcpy(row + r.left(), from, static_cast<std::size_t>(w) * 4);
+                    else
+                        CopyFew(row + r.left(), from, w);
+                }
                 // Past the image's edge (it grows with the window): white.
                 if (w < r.width()) Fill(row + r.left() + std::max(w, 0), static_cast<std::size_t>(r.width() - std::max(w, 0)), 0xFFFFFFFFu);
             }
