@@ -33,13 +33,10 @@ inline QByteArray ToolOutput(const QString& program, const QStringList& argument
     return tool.readAllStandardOutput();
 }
 
-// The output as the compositor shows it now, or the area of it given.
-inline QImage OnOutput(const QRect& area = {}) {
-    QStringList arguments;
-    if (!area.isNull())
-        arguments << "-g"
-                  << QString("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
-    arguments << "-t" << "ppm" << "-";
+// An area of the output as the compositor shows it now.
+inline QImage OnOutput(const QRect& area) {
+    const QString geometry = QString("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    const QStringList arguments{"-g", geometry, "-t", "ppm", "-"};
     return QImage::fromData(ToolOutput("grim", arguments)).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -93,11 +90,16 @@ inline bool EventuallyHolds(const std::function<bool()>& condition) {
     }
 }
 
-// "" once `area` of the output shows `expected` (waiting up to the
-// compositor's deadline), else how it differed last.
-inline std::string ShownOnOutput(const QRect& area, const QImage& expected) {
+// "" once the area of the output shows `expected` (waiting up to the
+// compositor's deadline), else how it differed last. The area is asked
+// anew each time: a window's place settles as the compositor maps it.
+inline std::string ShownOnOutput(const std::function<QRect()>& area, const QImage& expected) {
     std::string last;
-    EventuallyHolds([&] { return (last = Differences(OnOutput(area), expected)).empty(); });
+    EventuallyHolds([&] {
+        const QRect where = area();
+        last = where.isEmpty() ? "not on the output" : Differences(OnOutput(where), expected);
+        return last.empty();
+    });
     return last;
 }
 

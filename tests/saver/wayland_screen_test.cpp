@@ -71,7 +71,14 @@ protected:
         return expected;
     }
     // The saver covers the whole output.
-    static std::string Check() { return ShownOnOutput({}, Expected()); }
+    static std::string Check() {
+        return ShownOnOutput(
+            [] {
+                const std::optional<SwayWindow> w = FindSwayWindow("Form1");
+                return w ? w->client : QRect();
+            },
+            Expected());
+    }
 
     static constexpr QSize kOutput{1920, 1080};
 };
