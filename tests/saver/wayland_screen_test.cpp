@@ -4,9 +4,6 @@
 // than the compositor's frames, once the ticks pause, and after the output
 // changes size under the saver. Run by on_own_sway.sh.
 #include <QGuiApplication>
-#include <QPainter>
-
-#include <cmath>
 
 #include "../wayland_screen.h"
 #include "saver_fixture.h"
@@ -28,14 +25,7 @@ protected:
     }
     static saver::Form1& window() { return saver::TheSaverWindow(); }
     void Open() {
-        saver::SaverSettings& s = saver::TheSettings();
-        s.M = 2.0f;
-        s.N = 3.0f;
-        s.S = 5.0f;
-        s.Ys = 30.0;
-        s.Xs = 40;
-        s.Hs = 7;
-        s.preview = -1;
+        UseScreenSettings();
         window().Load();
         window().Show();
         ASSERT_TRUE(EventuallyHolds([] { return FullscreenOfSize(kOutput); }));
@@ -59,17 +49,6 @@ protected:
     static void SetOutputSize(const QSize& size) {
         Swaymsg({"output", "HEADLESS-1", "resolution", QString("%1x%2").arg(size.width()).arg(size.height())});
     }
-    // The background of the tick, and the picture's image at its place.
-    static QImage Expected() {
-        const QWidget& w = *window().Widget();
-        QImage expected(w.size(), QImage::Format_RGB32);
-        const drawing::Color c = window().FormBackColor();
-        expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        QPainter p(&expected);
-        auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };
-        p.drawImage(px(window().Picture1.Left()), px(window().Picture1.Top()), window().Picture1.Image());
-        return expected;
-    }
     // The saver covers the whole output.
     static std::string Check() {
         return ShownOnOutput(
@@ -77,7 +56,7 @@ protected:
                 const std::optional<SwayWindow> w = FindSwayWindow("Form1");
                 return w ? w->client : QRect();
             },
-            Expected());
+            FullRepaint());
     }
 
     static constexpr QSize kOutput{1920, 1080};
