@@ -45,7 +45,7 @@ xvfb_pid=""
 cleanup() {
   stop_app
   stop_sway
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -136,6 +136,7 @@ fi
 # --- Wayland
 wl_angle() { sway_window_field "$board_title" name | sed -n 's/.*θ= *//p'; }
 wl_corner() { wl_pixel 0 0; }
+wl_has_board() { [ -n "$(sway_window_field "$board_title" pid)" ]; }
 wl_start() {
   wl "$app/$1" "${@:2}" >"$work/out.log" 2>&1 &
   app_pid=$!
@@ -155,7 +156,7 @@ if [ $with_wayland = 1 ]; then
   wl_start "Pendara'"
   if wait_for 100 has_sway_window "$main_title"; then
     wl_keys -k Return
-    if wait_for 100 eval '[ -n "$(sway_window_field "$board_title" pid)" ]' && drawn_twice wl_angle; then
+    if wait_for 100 wl_has_board && drawn_twice wl_angle; then
       check_maps "Pendara' with its board on Wayland" "$(sway_window_field "$board_title" pid)" "$strict"
     else
       fail "Pendara' on Wayland opened no running board: $(tail -n 3 "$work/out.log")"
