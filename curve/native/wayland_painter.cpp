@@ -490,6 +490,9 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
 void WaylandPainter::handBack() {
     for (Picture& p : pictures_)
         if (p.widget && p.widget->geometry() != p.shown) p.widget->setGeometry(p.shown);
+    // The pictures are the toolkit's again: it may move them before the
+    // next tick, which starts from where it puts them.
+    if (!active_) pictures_.clear();
     if (caption_ && *caption_ != captionSent_) {
         captionSent_ = *caption_;
         window_.setWindowTitle(QString::fromStdString(captionSent_));
