@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <wchar.h>
 
 #include "curve/native/wayland_surface.h"
@@ -346,6 +347,13 @@ void WaylandPainter::commitFrame() {
     if (!composeAll) {
         stale = std::move(b->behind);
         stale.insert(stale.end(), damage.begin(), damage.end());
+        // A line's place in one commit's changes is often its old place in
+        // the next one's: each rect copied once.
+        std::sort(stale.begin(), stale.end(), [](const QRect& a, const QRect& b) {
+            return std::make_tuple(a.top(), a.left(), a.bottom(), a.right()) <
+                   std::make_tuple(b.top(), b.left(), b.bottom(), b.right());
+        });
+        stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
     }
     compose(std::move(stale), composeAll, size, b->pixels);
     b->behind.clear();
@@ -416,12 +424,15 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
         for (const QRect& r : stale) region += r;
         FillRegion(pixels, stride, region - opaque, fill);
     } else {
+        const uchar* const bits = image->constBits();
+        const qsizetype bytesPerLine = image->bytesPerLine();
+        const int imageWidth = image->width(), imageHeight = image->height();
         auto copy = [&](const QRect& r) {
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-                const int w = y < image->height() ? std::min(r.right(), image->width() - 1) - r.left() + 1 : 0;
+                const int w = y < imageHeight ? std::min(r.right(), imageWidth - 1) - r.left() + 1 : 0;
                 if (w > 0) {
-                    const auto* from = reinterpret_cast<const std::uint32_t*>(image->constScanLine(y)) + r.left();
+                    const auto* from = reinterpret_cast<const std::uint32_t*>(bits + y * bytesPerLine) + r.left();
                     // The lines' thin rects: a call of memcpy a row costs
                     // more than the few dots it copies.
                     if (w > 8)
@@ -435,7 +446,7 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
         };
         for (const QRect& r : stale) {
             if (r.isEmpty()) continue;
-            if (!opaque.intersects(r)) {
+            if (opaque.isEmpty() || !opaque.intersects(r)) {
                 copy(r);
                 continue;
             }
@@ -447,16 +458,22 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     // in order. Where the buffer is up to date they are there already;
     // under a control that is not drawn again they stay out.
     const std::vector<ShownLine> lines = parts_.lines();
-    QRegion hidden = opaque;
+    std::vector<QRect> hidden;
+    for (const QRect& r : opaque) hidden.push_back(r);
     for (const Child& c : children)
-        if (!c.picture && !c.redrawn) hidden += c.rect;
-    const QRect hiddenBound = hidden.boundingRect();
+        if (!c.picture && !c.redrawn) hidden.push_back(c.rect);
+    std::vector<QRect> across;  // the hidden rects a line's box meets
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::uint32_t pixel = lines[i].color.rgb() | 0xFF000000u;
         const QRect span = Span(lines[i].ends.p1(), lines[i].ends.p2());
-        const bool clear = !span.intersects(hiddenBound);
+        across.clear();
+        for (const QRect& r : hidden)
+            if (r.intersects(span)) across.push_back(r);
+        const bool inside = bounds.contains(span);
         for (const QPoint& d : dots(i, lines[i].ends)) {
-            if (!bounds.contains(d) || (!clear && hidden.contains(d))) continue;
+            if (!inside && !bounds.contains(d)) continue;
+            if (!across.empty() && std::any_of(across.begin(), across.end(), [&](const QRect& r) { return r.contains(d); }))
+                continue;
             pixels[static_cast<std::ptrdiff_t>(d.y()) * stride + d.x()] = pixel;
         }
     }
