@@ -15,6 +15,10 @@
 #include <tuple>
 #include <wchar.h>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "curve/native/wayland_surface.h"
 
 namespace pendara::native {
@@ -38,18 +42,35 @@ bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 
 // n pixels of one colour from p on. The C library's 32-bit fill, several
 // times a plain loop's pace (a wchar_t is 32 bits on Linux); a long run on
-// x86-64 by the processor's string store, which writes whole lines without
-// reading them first and fills a screen in about half the time.
+// x86-64 by streaming stores, which write whole cache lines past the caches
+// without reading them first: a buffer the compositor held meanwhile is
+// seldom cached, and a screen fills in about four fifths of the time.
+// StoresDone() before the buffer goes to the compositor.
 void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel) {
 #if defined(__x86_64__)
-    constexpr std::size_t kLongRun = 16384;
+    constexpr std::size_t kLongRun = 256;
     if (n >= kLongRun) {
-        asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(pixel) : "memory");
+        for (; reinterpret_cast<std::uintptr_t>(p) & 63; --n) *p++ = pixel;
+        const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+        for (; n >= 16; n -= 16, p += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p), four);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + 4), four);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + 8), four);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + 12), four);
+        }
+        for (; n > 0; --n) *p++ = pixel;
         return;
     }
 #endif
     static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wchar_t is a pixel");
     wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), n);
+}
+
+// The streaming stores seen by every reader of the buffer.
+void StoresDone() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
 }
 
 // Up to 8 pixels, without the call a library copy costs.
@@ -92,6 +113,38 @@ void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::u
         band = next;
     }
     if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
+}
+
+// What copying a rect from the image costs, in pixels: each row's start
+// costs about as much as a few pixels more.
+long CopyCost(const QRect& r) { return static_cast<long>(r.height()) * (r.width() + 16); }
+
+// The rects to copy, each area once where it can: the same rect twice (a
+// line's new place in one commit's changes is its old place in the next
+// one's), or two whose box costs no more than they do (a thin line's old
+// and new places a few dots apart: their rows copied once).
+void Join(std::vector<QRect>& rects) {
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+        return std::make_tuple(a.top(), a.left(), a.bottom(), a.right()) <
+               std::make_tuple(b.top(), b.left(), b.bottom(), b.right());
+    });
+    rects.erase(std::unique(rects.begin(), rects.end()), rects.end());
+    std::vector<QRect> out;
+    out.reserve(rects.size());
+    for (QRect r : rects) {
+        // A joined rect may now take in one kept before it.
+        for (auto it = out.begin(); it != out.end();) {
+            const QRect both = *it | r;
+            if (CopyCost(both) <= CopyCost(*it) + CopyCost(r)) {
+                r = both;
+                it = out.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        out.push_back(r);
+    }
+    rects = std::move(out);
 }
 
 }  // namespace
@@ -347,13 +400,7 @@ void WaylandPainter::commitFrame() {
     if (!composeAll) {
         stale = std::move(b->behind);
         stale.insert(stale.end(), damage.begin(), damage.end());
-        // A line's place in one commit's changes is often its old place in
-        // the next one's: each rect copied once.
-        std::sort(stale.begin(), stale.end(), [](const QRect& a, const QRect& b) {
-            return std::make_tuple(a.top(), a.left(), a.bottom(), a.right()) <
-                   std::make_tuple(b.top(), b.left(), b.bottom(), b.right());
-        });
-        stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+        Join(stale);
     }
     compose(std::move(stale), composeAll, size, b->pixels);
     b->behind.clear();
@@ -502,6 +549,7 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
             c.widget->render(&*painter, c.rect.topLeft(), QRegion(), QWidget::DrawChildren);
         }
     }
+    StoresDone();
 }
 
 void WaylandPainter::handBack() {
