@@ -115,36 +115,14 @@ void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::u
     if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
 }
 
-// What copying a rect from the image costs, in pixels: each row's start
-// costs about as much as a few pixels more.
-long CopyCost(const QRect& r) { return static_cast<long>(r.height()) * (r.width() + 16); }
-
-// The rects to copy, each area once where it can: the same rect twice (a
-// line's new place in one commit's changes is its old place in the next
-// one's), or two whose box costs no more than they do (a thin line's old
-// and new places a few dots apart: their rows copied once).
-void Join(std::vector<QRect>& rects) {
+// The rects to copy, each once: a line's new place in one commit's changes
+// is its old place in the next one's.
+void Once(std::vector<QRect>& rects) {
     std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
         return std::make_tuple(a.top(), a.left(), a.bottom(), a.right()) <
                std::make_tuple(b.top(), b.left(), b.bottom(), b.right());
     });
     rects.erase(std::unique(rects.begin(), rects.end()), rects.end());
-    std::vector<QRect> out;
-    out.reserve(rects.size());
-    for (QRect r : rects) {
-        // A joined rect may now take in one kept before it.
-        for (auto it = out.begin(); it != out.end();) {
-            const QRect both = *it | r;
-            if (CopyCost(both) <= CopyCost(*it) + CopyCost(r)) {
-                r = both;
-                it = out.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        out.push_back(r);
-    }
-    rects = std::move(out);
 }
 
 }  // namespace
@@ -400,9 +378,9 @@ void WaylandPainter::commitFrame() {
     if (!composeAll) {
         stale = std::move(b->behind);
         stale.insert(stale.end(), damage.begin(), damage.end());
-        Join(stale);
+        Once(stale);
     }
-    compose(std::move(stale), composeAll, size, b->pixels);
+    compose(std::move(stale), composeAll, size, now, b->pixels);
     b->behind.clear();
     b->allBehind = false;
     for (const auto& other : surface_->buffers()) {
@@ -428,7 +406,8 @@ void WaylandPainter::commitFrame() {
     drawnSinceQt_ = true;
 }
 
-void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& size, std::uint32_t* pixels) {
+void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& size, const std::vector<ShownLine>& lines,
+                             std::uint32_t* pixels) {
     const QRect bounds(QPoint(0, 0), size);
     if (all) stale.assign(1, bounds);
     const QImage* image = parts_.image();
@@ -504,7 +483,6 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     // The lines, over the image and under the controls: every dot of each,
     // in order. Where the buffer is up to date they are there already;
     // under a control that is not drawn again they stay out.
-    const std::vector<ShownLine> lines = parts_.lines();
     std::vector<QRect> hidden;
     for (const QRect& r : opaque) hidden.push_back(r);
     for (const Child& c : children)

@@ -84,7 +84,8 @@ private:
     Picture& picture(QWidget* w);
     void changed(const QRect& r);
     void commitFrame();
-    void compose(std::vector<QRect> stale, bool all, const QSize& size, std::uint32_t* pixels);
+    void compose(std::vector<QRect> stale, bool all, const QSize& size, const std::vector<ShownLine>& lines,
+                 std::uint32_t* pixels);
     const std::vector<QPoint>& dots(std::size_t index, const QLine& l);
     void bands(std::size_t index, const QLine& l, std::vector<QRect>& out);
     void handBack();
