@@ -259,14 +259,18 @@ const std::vector<QPoint>& WaylandPainter::dots(std::size_t index, const QLine& 
     // scratch image stays black between lines.
     const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
     if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
+        scratchPainter_.reset();
         scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
         scratch_.fill(Qt::black);
     }
-    QPainter p(&scratch_);
-    p.translate(-box.topLeft());
-    p.setPen(QPen(Qt::white, 0));
-    p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
-    p.end();
+    // One painter for the scratch image while it lasts: opening one costs
+    // more than the line.
+    if (!scratchPainter_) {
+        scratchPainter_ = std::make_unique<QPainter>(&scratch_);
+        scratchPainter_->setPen(QPen(Qt::white, 0));
+    }
+    scratchPainter_->setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    scratchPainter_->drawLine(QPointF(l.p1()), QPointF(l.p2()));
     constexpr int kAcross = 2;
     const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
     const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();

@@ -28,6 +28,7 @@
 
 #include "curve/native/direct_painter.h"
 
+class QPainter;
 class QWidget;
 class QWindow;
 
@@ -127,6 +128,7 @@ private:
     bool paced_ = false;
     int commitsSinceQt_ = 0;
     QImage scratch_;  // where a slanted line is drawn to find its dots
+    std::unique_ptr<QPainter> scratchPainter_;
 };
 
 }  // namespace pendara::native
