@@ -148,7 +148,7 @@ bool WaylandPainter::begin() {
     if (active_ || repaintPending_) return false;
     watch();
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !qtShown_ || window_.devicePixelRatioF() != 1.0) return false;
+    if (!w || !w->isExposed() || !qtShown_ || !unscaled_) return false;
     if (!linesKnown_) {
         linesShown_ = parts_.lines();
         linesKnown_ = true;
@@ -156,9 +156,7 @@ bool WaylandPainter::begin() {
     // Ticks that come faster than the compositor's frames wait for them.
     const qint64 now = clock_.isValid() ? clock_.nsecsElapsed() : 0;
     if (!clock_.isValid()) clock_.start();
-    const QScreen* screen = w->screen();
-    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
-    paced_ = lastTick_ >= 0 && now - lastTick_ < static_cast<qint64>(1e9 / hz);
+    paced_ = lastTick_ >= 0 && now - lastTick_ < frameNs_;
     lastTick_ = now;
     active_ = true;
     return true;
@@ -571,6 +569,12 @@ void WaylandPainter::qtPainted() {
     drawnSinceQt_ = false;
     commitsSinceQt_ = 0;
     qtShown_ = true;
+    // A new screen or scale comes with a paint of Qt's: the ticks read them
+    // from here.
+    unscaled_ = window_.devicePixelRatioF() == 1.0;
+    const QScreen* screen = window_.windowHandle() ? window_.windowHandle()->screen() : nullptr;
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    frameNs_ = static_cast<qint64>(1e9 / hz);
     linesShown_ = parts_.lines();
     linesKnown_ = true;
     if (surface_)

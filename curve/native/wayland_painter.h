@@ -102,6 +102,10 @@ private:
     // Qt has painted the window since it was last exposed: the frame can be
     // taken over from there.
     bool qtShown_ = false;
+    // As Qt last painted it: the window's dots are the screen's, and the
+    // length of the screen's frames.
+    bool unscaled_ = false;
+    qint64 frameNs_ = 16666667;
     // Committed from buffers of its own since Qt last painted: Qt's buffer is
     // behind the screen.
     bool drawnSinceQt_ = false;
