@@ -20,6 +20,10 @@ AliasedPolyline::AliasedPolyline(std::uint32_t* pixels, int stride, int width, i
     : pixels_(pixels), stride_(stride), width_(width), height_(height), colour_(colour) {}
 
 void AliasedPolyline::Set(int x, int y) {
+    if (dots_) {
+        dots_->push_back(DeviceDot{x, y});
+        return;
+    }
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::int64_t>(y) * stride_ + x] = colour_;
     if (right < left) {
@@ -31,6 +35,20 @@ void AliasedPolyline::Set(int x, int y) {
     right = std::max(right, x);
     top = std::min(top, y);
     bottom = std::max(bottom, y);
+}
+
+void AliasedPolyline::LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots) {
+    dots.clear();
+    // A line of no length is the one dot drawLine draws as a point.
+    if (a == b) {
+        dots.push_back(a);
+        return;
+    }
+    // One segment with both caps: the polyline of two points.
+    AliasedPolyline line(dots);
+    line.Begin(a, b, std::nullopt);
+    line.LineTo(b);
+    line.Finish();
 }
 
 void AliasedPolyline::Begin(DeviceDot first, DeviceDot last, std::optional<DeviceDot> beforeLast) {

@@ -8,6 +8,7 @@
 // QPainter dot for dot.
 
 #include <cstdint>
+#include <vector>
 
 #include "curve/drawing/device_dot.h"
 
@@ -28,7 +29,14 @@ public:
     // The box of the dots set so far (empty when right < left).
     int left = 0, top = 0, right = -1, bottom = -1;
 
+    // The dots of the one line from a to b as QPainter::drawLine sets them
+    // with that pen where nothing clips the line, in the order it sets
+    // them; replaces what `dots` held.
+    static void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots);
+
 private:
+    explicit AliasedPolyline(std::vector<DeviceDot>& dots)
+        : pixels_(nullptr), stride_(0), width_(0), height_(0), colour_(0), dots_(&dots) {}
     enum Direction { None = 0, Down = 1, Up = 2, Vertical = 3, Rightward = 4, Leftward = 8, Horizontal = 12 };
     enum Caps { NoCaps = 0, CapBegin = 1, CapEnd = 2 };
     struct Pixel {
@@ -41,6 +49,7 @@ private:
     std::uint32_t* pixels_;
     int stride_, width_, height_;
     std::uint32_t colour_;
+    std::vector<DeviceDot>* dots_ = nullptr;  // the dots are collected, not set
 
     DeviceDot current_{};
     std::optional<DeviceDot> pending_;  // the end of the segment not yet drawn

@@ -1,11 +1,11 @@
 #include "curve/native/direct_painter.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pendara::native {
 
@@ -43,8 +43,9 @@ void AddBands(const QLine& l, std::vector<QRect>& out) {
 
 }  // namespace
 
-DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines)
-    : window_(window), lines_(std::move(lines)) {
+DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
+                             std::function<std::vector<QPoint>(const QLine&)> dotsOf)
+    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)) {
     window_.installEventFilter(this);
 }
 
@@ -213,7 +214,7 @@ void DirectPainter::sendImage(const QRegion& controls) {
 
 // Every line, in order, over what was copied back: level and upright lines
 // as the runs of dots they are, slanted ones as the dots the toolkit's
-// stroker draws for them, found once per position. The controls lie above
+// repaint sets for them, found once per position. The controls lie above
 // the lines.
 void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion& controls) {
     const QRect controlsBound = controls.boundingRect();
@@ -232,34 +233,7 @@ void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion
         auto& [at, dots] = dots_[i];
         if (at != l || dots.empty()) {
             at = l;
-            dots.clear();
-            const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
-            if (scratch_.width() < box.width() || scratch_.height() < box.height())
-                scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
-            scratch_.fill(Qt::black);
-            QPainter p(&scratch_);
-            p.translate(-box.topLeft());
-            p.setPen(QPen(Qt::white, 0));
-            p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
-            p.end();
-            // The stroker's dots lie within a dot of the ideal line: only a
-            // few dots across it are looked at, along its longer axis.
-            constexpr int kAcross = 2;
-            const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
-            const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();
-            const double slope = alongX ? double(l.dy()) / l.dx() : double(l.dx()) / l.dy();
-            const QPoint start = l.p1();
-            for (int major = majorFirst; major <= majorLast; ++major) {
-                const double ideal = alongX ? start.y() + (major - start.x()) * slope : start.x() + (major - start.y()) * slope;
-                const int centre = static_cast<int>(std::lround(ideal));
-                for (int minor = centre - kAcross; minor <= centre + kAcross; ++minor) {
-                    const QPoint d = alongX ? QPoint(major, minor) : QPoint(minor, major);
-                    if (!box.contains(d)) continue;
-                    const QPoint in = d - box.topLeft();
-                    if (reinterpret_cast<const QRgb*>(scratch_.constScanLine(in.y()))[in.x()] & 0xFFFFFFu)
-                        dots.push_back(d);
-                }
-            }
+            dots = dotsOf_(l);
         }
         if (!Span(l.p1(), l.p2()).intersects(controlsBound)) {
             target_->points(lines[i].color, dots);

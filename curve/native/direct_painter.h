@@ -34,8 +34,10 @@ struct ShownLine {
 class DirectPainter final : public QObject {
 public:
     // window: the top-level widget; lines gives where its line controls lie
-    // now, above its image.
-    DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines);
+    // now, above its image; dotsOf, the dots a repaint sets for a slanted
+    // one.
+    DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
+                  std::function<std::vector<QPoint>(const QLine&)> dotsOf);
     ~DirectPainter() override;
 
     // A tick begins: true when its drawing can go straight to the window.
@@ -76,6 +78,7 @@ private:
 
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
+    std::function<std::vector<QPoint>(const QLine&)> dotsOf_;
     std::optional<X11Window> target_;
     QPointer<QObject> watchedWindow_;
     // This tick's changes.
@@ -104,7 +107,6 @@ private:
     bool pixmapCurrent_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
-    QImage scratch_;  // where a slanted line is drawn to find its dots
 };
 
 }  // namespace pendara::native

@@ -4,11 +4,15 @@
 // end to end, both ends included) for a fraction of the cost. Only the
 // toolkit layer sees this header.
 
+#include <QLine>
 #include <QPainter>
 #include <QPointF>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "curve/drawing/aliased_polyline.h"
 
 namespace pendara::toolkit {
 
@@ -23,6 +27,17 @@ inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
         return;
     }
     p.drawLine(a, b);
+}
+
+// The dots DrawControlLine sets for a line between whole dots of a device of
+// ratio 1, where nothing clips it: found without drawing it.
+inline std::vector<QPoint> ControlLineDots(const QLine& l) {
+    std::vector<drawing::DeviceDot> dots;
+    drawing::AliasedPolyline::LineDots({l.x1(), l.y1()}, {l.x2(), l.y2()}, dots);
+    std::vector<QPoint> out;
+    out.reserve(dots.size());
+    for (const drawing::DeviceDot d : dots) out.emplace_back(d.x, d.y);
+    return out;
 }
 
 }  // namespace pendara::toolkit

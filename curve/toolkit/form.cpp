@@ -29,7 +29,7 @@ namespace pendara::toolkit {
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this] { return lines(); }) {}
+      direct_(*this, [this] { return lines(); }, ControlLineDots) {}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
