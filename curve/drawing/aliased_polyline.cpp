@@ -37,18 +37,22 @@ void AliasedPolyline::Set(int x, int y) {
     bottom = std::max(bottom, y);
 }
 
-void AliasedPolyline::LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots) {
-    dots.clear();
-    // A line of no length is the one dot drawLine draws as a point.
+void AliasedPolyline::Line(DeviceDot a, DeviceDot b) {
+    // drawLine draws a line of no length as a point.
     if (a == b) {
-        dots.push_back(a);
+        Set(a.x, a.y);
         return;
     }
     // One segment with both caps: the polyline of two points.
+    Begin(a, b, std::nullopt);
+    LineTo(b);
+    Finish();
+}
+
+void AliasedPolyline::LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots) {
+    dots.clear();
     AliasedPolyline line(dots);
-    line.Begin(a, b, std::nullopt);
-    line.LineTo(b);
-    line.Finish();
+    line.Line(a, b);
 }
 
 void AliasedPolyline::Begin(DeviceDot first, DeviceDot last, std::optional<DeviceDot> beforeLast) {

@@ -29,8 +29,10 @@ public:
     // The box of the dots set so far (empty when right < left).
     int left = 0, top = 0, right = -1, bottom = -1;
 
-    // The dots of the one line from a to b as QPainter::drawLine sets them
-    // with that pen where nothing clips the line, in the order it sets
+    // One line from a to b on its own, as QPainter::drawLine draws it with
+    // that pen (a line of no length is its one dot).
+    void Line(DeviceDot a, DeviceDot b);
+    // The dots Line sets where nothing clips the line, in the order it sets
     // them; replaces what `dots` held.
     static void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots);
 
