@@ -92,7 +92,7 @@ pid_t StartSaver(const std::string& display, const fs::path& dir) {
     fs::copy_file(PENDARA_SAVER_INI, dir / "Pendara.ini", fs::copy_options::overwrite_existing);
     const pid_t saver = xsession::Spawn({(dir / "Pendara.scr").string(), "/S"},
                                         {"DISPLAY=" + display, "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + (dir / "runtime").string()}, dir);
-    if (saver > 0 && xsession::WaitFor(display, "xdotool search --name '^saver::Form1$'", 100)) return saver;
+    if (saver > 0 && xsession::WaitFor(display, "xdotool search --name '^Form1$'", 100)) return saver;
     xsession::Stop(saver);
     return -1;
 }

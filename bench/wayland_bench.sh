@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
-# Both programs in a Wayland session: a headless sway (1920 x 1080, pixman
-# renderer) started for the run, the programs as its ordinary user.
+# Both programs in a Wayland session against their floor clients: each
+# measurement on a headless sway of its own (1920 x 1080, pixman renderer),
+# the programs as its ordinary user.
 #   - the drawing board's tick rate on the Wayland platform (board_bench's
 #     BM_BoardTickRate; the target is at least 316 ticks a second);
-#   - Pendara.scr /S fullscreen for SECONDS (default 20): the CPU time of the
-#     saver and of the compositor over that time (utime + stime from
-#     /proc/PID/stat) and the saver's peak memory.
+#   - Pendara.scr /S fullscreen for SECONDS (default 15) against
+#     wayland_saver_floor, and Pendara' with its board open (Enter in the
+#     main window) for BOARD-SECONDS (default 10) against
+#     wayland_board_floor, in ROUNDS rounds (default 4) that alternate which
+#     of the two goes first: the CPU time of the client and of the
+#     compositor over that time (utime + stime from /proc/PID/stat), the
+#     board's ticks a second (read from θ in its title), each client's peak
+#     memory (VmHWM) and which GL/EGL libraries it has mapped; then the
+#     medians and the ratio of each program's total to its floor's.
 #
-#   bench/wayland_bench.sh [--build-dir DIR] [SECONDS]
+#   bench/wayland_bench.sh [--build-dir DIR] [--rounds N] [--board-seconds N]
+#                          [--only saver|board] [--env NAME=VALUE]... [SECONDS]
 #
-# Uses the optimised build in build/ (scripts/setup.sh makes it).
+# --env sets a variable for the programs (not the floor clients), e.g.
+# QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none. Uses the optimised build in
+# build/ (scripts/setup.sh makes it).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
-seconds=20
+seconds=15
+board_seconds=10
+rounds=4
+only=""
+envs=()
+usage() { sed -n '2,22s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
+number() { [[ $2 =~ ^[1-9][0-9]*$ ]] || { echo "wayland_bench.sh: $1 takes a whole number above 0, not '$2'" >&2; exit 2; }; }
 while [ $# -gt 0 ]; do
   case $1 in
     --build-dir) build=$2; shift ;;
-    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
-    *) seconds=$1 ;;
+    --rounds) number "$1" "${2-}"; rounds=$2; shift ;;
+    --board-seconds) number "$1" "${2-}"; board_seconds=$2; shift ;;
+    --only)
+      case ${2-} in saver|board) only=$2 ;; *) usage >&2; exit 2 ;; esac
+      shift ;;
+    --env)
+      [[ ${2-} == ?*=* ]] || { echo "wayland_bench.sh: --env takes NAME=VALUE" >&2; exit 2; }
+      envs+=("$2"); shift ;;
+    -h|--help) usage; exit 0 ;;
+    -*) echo "wayland_bench.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+    *) number seconds "$1"; seconds=$1 ;;
   esac
   shift
 done
@@ -31,12 +56,14 @@ done
 # shellcheck source=../tests/wayland_lib.sh
 . "$root/tests/wayland_lib.sh"
 wayland_tools_present || { echo "wayland_bench.sh: sway, grim, wtype or jq is missing (scripts/setup.sh installs them)" >&2; exit 1; }
+for file in bench/board_bench bench/wayland_saver_floor bench/wayland_board_floor saver/Pendara.scr "figure/Pendara'"; do
+  [ -x "$build/$file" ] || { echo "wayland_bench.sh: $build/$file is missing (scripts/setup.sh builds it)" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 chmod 0755 "$work"
-saver_pid=""
 cleanup() {
-  [ -z "$saver_pid" ] || kill_tree "$saver_pid"
+  stop_app
   stop_sway
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -45,32 +72,121 @@ trap cleanup EXIT
 
 app=$(test_user_dir "$work")
 chmod 0755 "$app"
-cp "$build/bench/board_bench" "$build/saver/Pendara.scr" "$root/saver/Pendara.ini" "$app/"
+cp "$build/bench/board_bench" "$build/bench/wayland_saver_floor" "$build/bench/wayland_board_floor" \
+  "$build/saver/Pendara.scr" "$build/figure/Pendara'" "$root/saver/Pendara.ini" "$app/"
 echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg), $(nproc) CPUs"
-start_sway
+[ ${#envs[@]} -eq 0 ] || echo "the programs' environment: ${envs[*]}"
 
-echo "== the board's tick rate on Wayland"
-wl env QT_QPA_PLATFORM=wayland "$app/board_bench" --benchmark_filter='BM_BoardTickRate/'
+if [ "$only" != saver ]; then
+  echo "== the board's tick rate on Wayland"
+  start_sway
+  wl env QT_QPA_PLATFORM=wayland "${envs[@]}" "$app/board_bench" --benchmark_filter='BM_BoardTickRate/'
+  stop_sway
+fi
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+# The first window whose name starts with $1: its process, and its name.
+window_field() {
+  wl swaymsg -r -t get_tree | jq -r --arg p "$1" --arg f "$2" '[.. | objects | select(.pid != null and .name != null)
+    | select(.name | startswith($p)) | .[$f]] | first // empty'
+}
+has_window() { [ -n "$(window_field "$1" pid)" ]; }
+# θ at the end of the board's title.
+angle() { window_field "$1" name | sed -n 's/.*θ= *//p'; }
+# The GL, EGL and LLVM libraries the process has mapped, by name.
+gl_libraries() {
+  grep -oE '/(libEGL|libGL|libGLX|libGLdispatch|libgbm|libglapi|libLLVM|[a-z0-9_]*_dri)[^/ ]*\.so[^/ ]*$' "/proc/$1/maps" |
+    sed 's|^/||; s|\.so.*||' | sort -u | paste -sd, - || true
+}
 
-echo "== Pendara.scr /S fullscreen for $seconds s"
-wl "$app/Pendara.scr" /S >"$work/saver.log" 2>&1 &
-saver_pid=$!
-wait_for 100 has_sway_window Form1 || { echo "wayland_bench.sh: the saver did not open" >&2; exit 1; }
-sleep 1 # past the first full paint
-# The program itself, below the shell and runuser that started it.
-saver=$saver_pid
-while child=$(pgrep -P "$saver" | head -n 1) && [ -n "$child" ]; do saver=$child; done
-s0=$(cpu_ticks "$saver") c0=$(cpu_ticks "$sway_pid")
-sleep "$seconds"
-s1=$(cpu_ticks "$saver") c1=$(cpu_ticks "$sway_pid")
-hz=$(getconf CLK_TCK)
-peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$saver/status")
-awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v hz="$hz" -v t="$seconds" -v peak="$peak" 'BEGIN {
-  printf "saver_cpu_s %.2f (%.1f%% of one CPU)\n", s / hz, 100 * s / hz / t
-  printf "compositor_cpu_s %.2f (%.1f%% of one CPU)\n", c / hz, 100 * c / hz / t
-  printf "total_cpu_s %.2f in %d s\n", (s + c) / hz, t
-  printf "saver_peak_MB %s\n", peak
-}'
+board_title="X = Cos  "
+# One measurement on a fresh compositor. $1: saver or board; $2: program or
+# floor; $3: the round. Appends a line to $work/results:
+#   KIND WHO ROUND CLIENT_S COMPOSITOR_S TICKS_PER_S PEAK_MB LOAD LIBRARIES
+measure() {
+  local kind=$1 who=$2 round=$3 name time pid
+  start_sway
+  case $kind/$who in
+    saver/program) wl env "${envs[@]}" "$app/Pendara.scr" /S >"$work/client.log" 2>&1 & name=Form1 ;;
+    saver/floor) wl "$app/wayland_saver_floor" >"$work/client.log" 2>&1 & name=wayland_saver_floor ;;
+    board/program) wl env "${envs[@]}" "$app/Pendara'" >"$work/client.log" 2>&1 & name=$board_title ;;
+    board/floor) wl "$app/wayland_board_floor" >"$work/client.log" 2>&1 & name=$board_title ;;
+  esac
+  app_pid=$!
+  if [ "$kind/$who" = board/program ]; then
+    wait_for 100 has_window "リサージュ曲線" || { echo "wayland_bench.sh: Pendara' did not open" >&2; exit 1; }
+    wl_keys -k Return
+  fi
+  wait_for 100 has_window "$name" || { echo "wayland_bench.sh: no window of the $kind's $who: $(tail -n 3 "$work/client.log")" >&2; exit 1; }
+  sleep 1 # past the first full paint
+  pid=$(window_field "$name" pid)
+  time=$seconds
+  [ "$kind" = saver ] || time=$board_seconds
+  local c0 s0 a0 t0 c1 s1 a1 t1
+  [ "$kind" = saver ] || { a0=$(angle "$name"); t0=$(now); }
+  c0=$(cpu_ticks "$pid") s0=$(cpu_ticks "$sway_pid")
+  sleep "$time"
+  c1=$(cpu_ticks "$pid") s1=$(cpu_ticks "$sway_pid")
+  [ "$kind" = saver ] || { a1=$(angle "$name"); t1=$(now); }
+  local peak libraries load
+  peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+  libraries=$(gl_libraries "$pid")
+  load=$(cut -d ' ' -f 1 /proc/loadavg)
+  stop_app
+  stop_sway
+  awk -v kind="$kind" -v who="$who" -v round="$round" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v hz="$(getconf CLK_TCK)" \
+    -v a0="${a0:-}" -v a1="${a1:-}" -v t0="${t0:-0}" -v t1="${t1:-0}" -v peak="$peak" -v load="$load" -v libs="${libraries:--}" 'BEGIN {
+      ticks = a0 == "" || a1 == "" ? "-" : sprintf("%.1f", (a1 - a0) / 0.5 / (t1 - t0))
+      printf "%s %s %d %.2f %.2f %s %s %s %s\n", kind, who, round, c / hz, s / hz, ticks, peak, load, libs
+    }' >>"$work/results"
+  tail -n 1 "$work/results" | awk '{
+    printf "  round %d %-7s client %5.2f s  compositor %5.2f s  total %5.2f s  ticks/s %6s  peak %6s MB  load %s  %s\n",
+      $3, $2, $4, $5, $4 + $5, $6, $7, $8, $9 }'
+}
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_of() { awk -v kind="$1" -v who="$2" -v col="$3" '$1 == kind && $2 == who && $col != "-" { print $col }' "$work/results"; }
+total_of() { awk -v kind="$1" -v who="$2" '$1 == kind && $2 == who { print $4 + $5 }' "$work/results"; }
+
+summary() {
+  local kind=$1 program=$2 floor=$3 time=$4 who label
+  echo "-- $kind, medians of $rounds rounds of $time s"
+  printf '  %-22s %9s %13s %8s %8s %8s %6s  %s\n' "" client_s compositor_s total_s ticks/s peak_MB load "GL/EGL libraries"
+  for who in program floor; do
+    label=$program
+    [ "$who" = program ] || label=$floor
+    printf '  %-22s %9.2f %13.2f %8.2f %8s %8s %6s  %s\n' "$label" "$(column_of "$kind" $who 4 | median)" \
+      "$(column_of "$kind" $who 5 | median)" "$(total_of "$kind" $who | median)" "$(column_of "$kind" $who 6 | median)" \
+      "$(column_of "$kind" $who 7 | median)" "$(column_of "$kind" $who 8 | median)" \
+      "$(awk -v kind="$kind" -v who=$who '$1 == kind && $2 == who { print $9 }' "$work/results" | sort -u | paste -sd ' ' -)"
+  done
+  # Each round's program total over its floor's.
+  awk -v kind="$kind" '$1 == kind { t[$2 " " $3] = $4 + $5; r[$3] = 1 }
+    END { for (k in r) if (t["floor " k] > 0) print t["program " k] / t["floor " k] }' "$work/results" >"$work/ratios"
+  printf '  ratio to the floor (total CPU): %.2f (rounds from %.2f to %.2f)\n' "$(median <"$work/ratios")" \
+    "$(sort -g "$work/ratios" | head -n 1)" "$(sort -g "$work/ratios" | tail -n 1)"
+}
+
+run() {
+  local kind=$1 time=$2 r
+  echo "== the $kind against its floor: $rounds rounds of $time s, each on a fresh compositor"
+  for r in $(seq 1 "$rounds"); do
+    if [ $((r % 2)) = 1 ]; then
+      measure "$kind" program "$r"
+      measure "$kind" floor "$r"
+    else
+      measure "$kind" floor "$r"
+      measure "$kind" program "$r"
+    fi
+  done
+}
+
+: >"$work/results"
+[ "$only" = board ] || run saver "$seconds"
+[ "$only" = saver ] || run board "$board_seconds"
+echo "== summary"
+[ "$only" = board ] || summary saver "Pendara.scr /S" wayland_saver_floor "$seconds"
+[ "$only" = saver ] || summary board "Pendara' (board)" wayland_board_floor "$board_seconds"

@@ -22,6 +22,11 @@
 #include "saver/saver_settings.h"
 #include "saver/whole_text.h"
 
+// Stacks of allocations taken in full: fontconfig has no frame pointers, and
+// the fast unwinder stops inside it, short of the Qt functions by which
+// fuzz/lsan.supp names the memory that Qt keeps for the run.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 using namespace pendara;

@@ -26,6 +26,23 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, cups")
 
+# The system's settings are a conffile in the sysconfdir of /usr (/etc):
+# an upgrade or a reinstall keeps the administrator's values, dpkg asks
+# where both they and the packaged defaults changed, and a purge removes
+# them. (install_time.cmake puts the file there and the link beside the
+# saver.)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_SYSCONFDIR}")
+  set(PENDARA_PACKAGE_SETTINGS_DIR "${CMAKE_INSTALL_SYSCONFDIR}/pendara")
+else()
+  set(PENDARA_PACKAGE_SETTINGS_DIR "/${CMAKE_INSTALL_SYSCONFDIR}/pendara")
+endif()
+set(PENDARA_PACKAGE_SETTINGS "${PENDARA_PACKAGE_SETTINGS_DIR}/Pendara.ini")
+foreach(control conffiles postrm)
+  configure_file(debian/${control}.in ${CMAKE_CURRENT_BINARY_DIR}/debian/${control} @ONLY)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles ${CMAKE_CURRENT_BINARY_DIR}/debian/postrm)
+
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

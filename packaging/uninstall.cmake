@@ -15,7 +15,9 @@ foreach(file IN LISTS files)
       message(FATAL_ERROR "Cannot remove ${file}")
     endif()
   endif()
-  if(file MATCHES "^(.*/(lib|share/doc)/pendara)/[^/]+$")
+  # The folders of its own are named after it: the programs' (lib/), the
+  # documentation's and the settings' (in the sysconfdir, wherever that is).
+  if(file MATCHES "^(.*/pendara)/[^/]+$")
     list(APPEND own_folders "${CMAKE_MATCH_1}")
   endif()
 endforeach()

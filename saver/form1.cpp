@@ -107,6 +107,14 @@ void Form1::Form_Resize() {
     Picture1.Cls();
     Picture1.Scale(-kScaleEdge, kScaleEdge, kScaleEdge, -kScaleEdge);
     Picture1.PSet(kRadius, 0, kStartPointColor);
+    // A window grown smaller (its screen, or the host's window) keeps the
+    // square inside it: past the far edge it would turn back on every tick
+    // and never come in again.
+    const double right = Width() - Picture1.Width(), bottom = Height() - Picture1.Height();
+    const bool beyondRight = right >= 0 && pictureLeft > right, beyondBottom = bottom >= 0 && pictureTop > bottom;
+    if (beyondRight) pictureLeft = static_cast<std::int16_t>(right);
+    if (beyondBottom) pictureTop = static_cast<std::int16_t>(bottom);
+    if (beyondRight || beyondBottom) Picture1.Move(pictureLeft, pictureTop);
 }
 
 void Form1::Timer1_Timer() {
@@ -125,9 +133,11 @@ void Form1::Timer1_Timer() {
     s.lastY = p.y;
     Picture1.LineTo(static_cast<float>(p.x), p.y, static_cast<drawing::Color>(figureColor));
 
-    if (Picture1.Top() < Top() || Picture1.Top() + Picture1.Height() > Height() || topLimited)
+    // The window's own edges: its client area begins at 0 on whichever
+    // screen it lies.
+    if (Picture1.Top() < 0 || Picture1.Top() + Picture1.Height() > Height() || topLimited)
         s.Ys = -VerticalSpeed(s);
-    if (Picture1.Left() < Left() || Picture1.Left() + Picture1.Width() > Width() || leftLimited)
+    if (Picture1.Left() < 0 || Picture1.Left() + Picture1.Width() > Width() || leftLimited)
         s.Xs = Negated(s.Xs);
 
     SetBackgroundFromHue();

@@ -2,10 +2,14 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "curve/native/display_check.h"
+#include "curve/toolkit/app.h"
 #include "saver/form1.h"
 #include "saver/platform.h"
 #include "saver/program.h"
@@ -82,13 +86,41 @@ std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* 
     return std::nullopt;
 }
 
+bool PrepareHostWindow(std::uintptr_t window, int argc, char** argv) {
+    // The root window is the program's own screen's, which the start-up's
+    // check of the display covers.
+    if (window == 0) return true;
+    // Qt's -display (or --display), wherever it stands, names the display in
+    // place of DISPLAY; the last one counts, as for Qt.
+    char** named = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view word = argv[i] ? argv[i] : "";
+        if (word.substr(0, 2) == "--") word.remove_prefix(1);
+        if (word == "-display") named = &argv[++i];
+    }
+    const native::ForeignWindowCheck check =
+        native::CheckForeignWindow(static_cast<std::uint32_t>(window), named ? *named : nullptr);
+    if (!check.problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", toolkit::App::ProgramName(), check.problem.c_str());
+        return false;
+    }
+    if (check.display.empty()) return true;
+    if (!named) return setenv("DISPLAY", check.display.c_str(), 1) == 0;
+    static std::string display;
+    display = check.display;
+    *named = display.data();
+    return true;
+}
+
 bool RunHosted(std::uintptr_t window) {
     static HostedPlatform platform;
     SetPlatformForTesting(&platform);
     if (window == 0) window = toolkit::Form::RootWindow();
     Form1& saver = TheSaverWindow();
     saver.Load();
-    return saver.ShowEmbedded(window);
+    // Drawn as on the whole screen and scaled down into a smaller window
+    // (a settings program's preview), so that it shows what the screen will.
+    return saver.ShowEmbedded(window, toolkit::EmbeddedFit::AsOnItsScreen);
 }
 
 }  // namespace pendara::saver

@@ -29,9 +29,20 @@ struct HostRequest {
 // switches work as the system's screen-saver start asks.
 std::optional<HostRequest> HostWindow(std::string_view commandLine, const char* hostVariable);
 
-// The saver window drawn into the host's window, at its size, with the
-// settings as the start-up read them. The cursor, the stacking, the input
-// method and the ways out belong to the host: none of them is touched.
+// Before the toolkit opens the display: whether the host's window (0: the
+// root window) can be drawn into. One that is not there, is a pixmap, takes
+// input only or lies on a screen the windows cannot be drawn on is refused
+// with a message. One on another screen of the display than the one named
+// (by Qt's -display in argv, else DISPLAY) becomes the run's screen (the
+// name is changed to it), since the saver window must be on the host
+// window's screen.
+bool PrepareHostWindow(std::uintptr_t window, int argc, char** argv);
+
+// The saver window drawn into the host's window with the settings as the
+// start-up read them: the picture of the whole screen the window lies on,
+// scaled down into a smaller window, following the window's size. The
+// cursor, the stacking, the input method and the ways out belong to the
+// host: none of them is touched.
 bool RunHosted(std::uintptr_t window);
 
 }  // namespace pendara::saver

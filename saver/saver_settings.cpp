@@ -118,19 +118,19 @@ void SetExeFolderForTesting(std::optional<std::string> folder) {
 std::string InstalledIniFilePath() { return ExeFolder() + std::string(kIniFileName); }
 
 std::string UserIniFilePath() {
+    // Relative folders in these variables are to be ignored, as the
+    // base-directory convention says of XDG_CONFIG_HOME: they would put the
+    // copy wherever the program happens to start.
+    const auto absolute = [](const char* folder) { return folder && *folder == '/'; };
     std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') {
-        base = config;  // a relative one is to be ignored
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); absolute(config)) {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); absolute(home)) {
+        base = std::string(home) + "/.config";
+    } else if (const passwd* user = ::getpwuid(::geteuid()); user && absolute(user->pw_dir)) {
+        base = std::string(user->pw_dir) + "/.config";
     } else {
-        const char* home = std::getenv("HOME");
-        if (home && *home) {
-            base = std::string(home) + "/.config";
-        } else if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir && *user->pw_dir) {
-            base = std::string(user->pw_dir) + "/.config";
-        } else {
-            return {};
-        }
+        return {};
     }
     return WithSeparator(base) + "pendara/" + std::string(kIniFileName);
 }
@@ -139,8 +139,11 @@ std::string IniFilePath() {
     const std::string user = UserIniFilePath();
     struct stat st {};
     // Any entry there, even one that cannot be read, is the file in use: a
-    // message about it then names it.
-    if (!user.empty() && ::lstat(user.c_str(), &st) == 0)
+    // message about it then names it. So is one that may be there behind a
+    // folder that cannot be searched: only a path that cannot exist (no
+    // such entry, or a file where a folder should be) leaves the installed
+    // file in use.
+    if (!user.empty() && (::lstat(user.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)))
         return user;
     return InstalledIniFilePath();
 }
@@ -162,14 +165,17 @@ std::int32_t WriteIniValue(std::string_view section, std::string_view key,
 
 std::int32_t WriteIniValues(std::string_view section, std::span<const profile::ProfileEntry> entries) {
     const std::string path = IniFilePath();
-    profile::ProfileWriteError error;
-    if (profile::WritePrivateProfileStrings(section, entries, path, &error))
-        return 1;
     const std::string user = UserIniFilePath();
+    const std::string installed = InstalledIniFilePath();
+    profile::ProfileWriteError error;
+    // A copy in use that is a link to no file yet is a first copy too: it
+    // starts from the installed file's bytes.
+    if (profile::WritePrivateProfileStrings(section, entries, path, &error, path == user ? installed : std::string()))
+        return 1;
     if (path == user || user.empty() || !CannotWriteThere(error.code))
         return Failed(path, std::move(error));
     // The installed file stays as it is; the user's copy starts from its bytes.
-    if (!MakeFolderOf(user, &error) || !profile::WritePrivateProfileStrings(section, entries, user, &error, path))
+    if (!MakeFolderOf(user, &error) || !profile::WritePrivateProfileStrings(section, entries, user, &error, installed))
         return Failed(user, std::move(error));
     return 1;
 }

@@ -46,12 +46,14 @@ std::string ExeFolder();
 void SetExeFolderForTesting(std::optional<std::string> folder);
 
 // The settings file: the user's own copy (UserIniFilePath) where that
-// exists, otherwise InstalledIniFilePath; formed anew at every call.
+// exists (also as a link to no file yet, or behind a folder that cannot be
+// searched), otherwise InstalledIniFilePath; formed anew at every call.
 std::string IniFilePath();
 // ExeFolder() followed by "Pendara.ini".
 std::string InstalledIniFilePath();
-// ${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini; empty where the user
-// has no home folder.
+// ${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini, where a relative
+// XDG_CONFIG_HOME or HOME counts as not set (~ is then the home folder of
+// the user's account); empty where the user has no home folder.
 std::string UserIniFilePath();
 
 // The value of the key in that section of the settings file, at most 254
@@ -73,7 +75,8 @@ std::int32_t WriteIniValue(std::string_view section, std::string_view key,
 // Where the installed file cannot be replaced (no permission for the file or
 // its folder, a read-only file system) and the user has no copy yet, the
 // user's copy is made from the installed file's bytes with the values
-// stored into it, and every later read and write goes to the copy.
+// stored into it, and every later read and write goes to the copy. A copy in
+// use that is a link to no file yet is made the same way, through the link.
 std::int32_t WriteIniValues(std::string_view section, std::span<const profile::ProfileEntry> entries);
 
 // The file the last failed write went to, and why it failed ("Permission

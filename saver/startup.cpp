@@ -5,7 +5,7 @@
 
 #include "curve/toolkit/app.h"
 #include "curve/model/number_error.h"
-#include "saver/form1.h"
+#include "saver/cover.h"
 #include "saver/form2.h"
 #include "saver/host.h"
 #include "saver/program.h"
@@ -40,6 +40,29 @@ std::string_view StartingText(std::string_view key) {
     for (const StartingValue& v : kStartingValues)
         if (v.key == key) return v.text;
     return {};
+}
+
+std::string Usage(std::string_view program) {
+    const std::string p(program);
+    return "Usage: " + p + " [/S | /C | /P]\n"
+           "       " + p + " -root | -window-id ID\n"
+           "       " + p + " --help | --version\n"
+           "The Lissajous figure screen saver (Pendara.scr).\n"
+           "  /S             run full screen until a key, a click or a sideways move of\n"
+           "                 the mouse ends it; so does any other command line, or none\n"
+           "  /C             open the settings dialog, with its preview\n"
+           "  /P             the system's preview request: ends at once\n"
+           "  -root          draw into the window of an X screen-saver host (xscreensaver):\n"
+           "                 the window XSCREENSAVER_WINDOW names, else the root window\n"
+           "  -window-id ID  draw into the X window ID (decimal, or hexadecimal with 0x)\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "A switch's letter may be given in either case; -root and -window-id may also\n"
+           "be written with two dashes.\n"
+           "Settings: Pendara.ini beside the program (" + InstalledIniFilePath() + ").\n"
+           "Where that file or its folder cannot be written, OK in the settings dialog\n"
+           "writes the user's own copy, ${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini,\n"
+           "and the saver and the dialog read that copy from then on.\n";
 }
 
 std::string ModeSwitch(std::string_view commandLine) {
@@ -117,8 +140,7 @@ int Start(const StartMode& mode) {
         TheDialog().Show();
         return 0;
     case StartMode::Opens::Saver:
-        TheSaverWindow().Load();
-        TheSaverWindow().Show();
+        ShowSaverOnEveryScreen();
         return 0;
     }
     return 0;

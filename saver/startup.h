@@ -28,11 +28,16 @@ inline constexpr std::array<StartingValue, 6> kStartingValues{{
 }};
 std::string_view StartingText(std::string_view key);
 
+// The text of --help for the program started as `program`: its switches,
+// and where its settings file is.
+std::string Usage(std::string_view program);
+
 // The first two characters of the command line after its leading spaces,
 // upper-cased: "/S", "/C", "/P" or anything else.
 std::string ModeSwitch(std::string_view commandLine);
 
-// What a start will open, from the command line and the host's variable
+// What a start will open, from the command line (the program's own words,
+// Qt's options taken out) and the host's variable
 // (XSCREENSAVER_WINDOW, may be null) alone. Decided before anything else:
 // "/P" needs no display, and a host's window needs an X display.
 struct StartMode {
@@ -53,7 +58,7 @@ bool HostPlatformUsable(std::string_view platformName);
 
 // The start-up: fills the saver settings from the file, then opens what the
 // mode asks for: nothing ("/P"), the settings dialog ("/C"), the saver drawn
-// into a host's window, or the saver window. Gives the exit status for a
+// into a host's window, or the saver window with the other screens covered. Gives the exit status for a
 // start that ends here: 0, or 1 after a message on stderr when the host's
 // request cannot be met.
 int Start(const StartMode& mode);

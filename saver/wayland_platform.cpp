@@ -5,7 +5,9 @@
 #include <QSinglePointEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "curve/toolkit/form.h"
 
@@ -22,16 +24,21 @@ void SurfacePointer::Seen(int x, int y) {
 }
 
 // Sees the pointer's events before the windows do: the pointer entering the
-// followed form's surface, moving over it, and its buttons there.
+// followed forms' surfaces, moving over them, and its buttons there.
 class WaylandPlatform::Watcher final : public QObject {
 public:
     explicit Watcher(SurfacePointer& pointer) : pointer_(pointer) {}
     bool cursorHidden = false;
     void Follow(toolkit::Form* form) {
-        form_ = form;
-        pointer_.NewSurface();
+        if (!Followed(form)) forms_.push_back(form);
     }
-    toolkit::Form* Followed() const { return form_; }
+    void Unfollow(toolkit::Form* form) {
+        std::erase(forms_, form);
+        // Its surface goes: the next one seen starts afresh, even where a
+        // new window takes the old one's address.
+        if (form->Widget() && form->Widget()->windowHandle() == last_) last_ = nullptr;
+    }
+    bool Followed(toolkit::Form* form) const { return std::find(forms_.begin(), forms_.end(), form) != forms_.end(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -44,13 +51,21 @@ protected:
         default:
             return false;
         }
-        QWidget* w = form_ ? form_->Widget() : nullptr;
-        if (!w || watched != w->windowHandle()) return false;
+        QWidget* w = nullptr;
+        for (toolkit::Form* form : forms_)
+            if (form->Widget() && watched == form->Widget()->windowHandle()) w = form->Widget();
+        if (!w) return false;
         // A window's cursor reaches the compositor when it changes, not when
         // the pointer enters: change it, so that the hidden one is set.
         if (event->type() == QEvent::Enter && cursorHidden) {
             w->setCursor(Qt::ArrowCursor);
             w->setCursor(Qt::BlankCursor);
+        }
+        // Positions on one surface are comparable, not those on two: the
+        // first one on a surface other than the last is the known point.
+        if (watched != last_) {
+            pointer_.NewSurface();
+            last_ = watched;
         }
         const QPointF p = static_cast<QSinglePointEvent*>(event)->position();
         pointer_.Seen(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
@@ -59,7 +74,8 @@ protected:
 
 private:
     SurfacePointer& pointer_;
-    toolkit::Form* form_ = nullptr;
+    std::vector<toolkit::Form*> forms_;
+    const QObject* last_ = nullptr;
 };
 
 WaylandPlatform::WaylandPlatform(Platform& desktop)
@@ -80,11 +96,11 @@ int WaylandPlatform::ShowCursor(bool show) {
 bool WaylandPlatform::SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int, int, int, int,
                                    std::uint32_t) {
     if (insertAfter == HWND_TOPMOST) {
-        if (watcher_->Followed() != &form) watcher_->Follow(&form);
+        watcher_->Follow(&form);
         return true;
     }
     if (insertAfter == HWND_NOTOPMOST) {
-        if (watcher_->Followed() == &form) watcher_->Follow(nullptr);
+        watcher_->Unfollow(&form);
         return true;
     }
     return false;

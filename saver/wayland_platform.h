@@ -14,10 +14,12 @@
 
 namespace pendara::saver {
 
-// Where the cursor is, as far as one surface sees it. The first position a
-// surface reports is taken as the point already known, so that a pointer
-// which happens to lie over the saver when it appears is no movement; every
-// later position moves the point by as much as the pointer moved.
+// Where the cursor is, as far as the saver's surfaces see it. The first
+// position a surface reports is taken as the point already known, so that a
+// pointer which happens to lie over the saver when it appears is no
+// movement, nor one that passes from one surface to another (their
+// positions are each their own); every later position moves the point by as
+// much as the pointer moved.
 class SurfacePointer {
 public:
     // A new surface to follow: its first position is the known point.
@@ -39,9 +41,9 @@ public:
     ~WaylandPlatform() override;
 
     int ShowCursor(bool show) override;
-    // HWND_TOPMOST makes the form the surface whose pointer GetCursorPos
-    // reads; HWND_NOTOPMOST lets it go. The stacking itself is the
-    // compositor's.
+    // HWND_TOPMOST adds the form to the surfaces whose pointer GetCursorPos
+    // reads (the saver window and its covers of the other screens);
+    // HWND_NOTOPMOST lets it go. The stacking itself is the compositor's.
     bool SetWindowPos(toolkit::Form& form, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                       std::uint32_t flags) override;
     bool GetCursorPos(POINT& point) override;

@@ -10,6 +10,9 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PENDARA_FUZZ_BUILD:-$root/build-fuzz}
 
+# clang and its fuzzer runtime come with the tests' packages.
+"$root/scripts/setup.sh" --for-tests --no-build
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

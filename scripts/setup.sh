@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs whatever is missing of the Debian 12 packages that the build and
-# the tests need, then configures and builds the project with CMake + Ninja.
+# Installs whatever is missing of the Debian 12 packages that building and
+# running the programs need, then configures and builds the project with
+# CMake + Ninja.
 #
-#   scripts/setup.sh [--sanitize] [--build-dir DIR]
+#   scripts/setup.sh [--for-tests] [--no-build] [--sanitize] [--build-dir DIR]
 #
-# The build goes to build/ (optimised, with debug info); with --sanitize to
+# --for-tests also installs what the tests, the benchmarks and the fuzzers
+# need (scripts/test.sh asks for it); tests and benchmarks are built where every
+# package they need is installed. --no-build installs and stops there. The
+# build goes to build/ (optimised, with debug info); with --sanitize to
 # build-asan/ instead, unoptimised and with AddressSanitizer and
 # UndefinedBehaviorSanitizer. --build-dir picks another folder.
 set -euo pipefail
@@ -12,11 +16,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=""
 sanitize=OFF
+for_tests=0
+no_build=0
 
-usage() { sed -n '4,9s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
+usage() { sed -n '5,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
 
 while [ $# -gt 0 ]; do
   case $1 in
+    --for-tests) for_tests=1 ;;
+    --no-build) no_build=1 ;;
     --sanitize) sanitize=ON ;;
     --build-dir) [ $# -ge 2 ] || { usage >&2; exit 2; }; build=$2; shift ;;
     --build-dir=*) build=${1#--build-dir=} ;;
@@ -29,23 +37,44 @@ if [ -z "$build" ]; then
   if [ "$sanitize" = ON ]; then build=$root/build-asan; else build=$root/build; fi
 fi
 
+# Each without the packages it only recommends: those bring daemons
+# (avahi-daemon and colord with CUPS's scheduler, say) and programs that
+# neither the programs nor the tests use.
 packages=(
-  # build
-  cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic libfontconfig-dev libcups2-dev libxcb1-dev libx11-dev
-  # tests: a real display, window screenshots, a PDF printer, install checks
-  xvfb xdotool imagemagick x11-utils openbox
-  cups printer-driver-cups-pdf cups-ipp-utils poppler-utils desktop-file-utils
-  # the Debian package and its checks
-  dpkg-dev lintian appstream file libxml2-utils man-db
+  # building both programs; they print through libcups to whatever
+  # scheduler the system has, and need none to build or run
+  cmake ninja-build g++ qt6-base-dev libfontconfig-dev libcups2-dev libxcb1-dev libx11-dev
+  # their Debian package: its dependencies found by dpkg-shlibdeps, which
+  # CPack runs on the files that "file" finds to be programs
+  dpkg-dev file
+  # running them: the Japanese fonts of every window, and Qt's platform
+  # for a Wayland session
+  fonts-ipafont-gothic qt6-wayland
+)
+test_packages=(
+  # the test suite and the benchmarks
+  libgtest-dev libbenchmark-dev
+  # a virtual display (xauth for xvfb-run), window screenshots, a window
+  # manager; RandR's monitors and screen sizes (xrandr, and a tool of the
+  # tests')
+  xvfb xauth xdotool imagemagick x11-utils openbox x11-xserver-utils libxcb-randr0-dev
+  # a scheduler with a PDF printer, IPP requests, reading the PDFs
+  cups printer-driver-cups-pdf cups-ipp-utils poppler-utils
+  # install checks, the Debian package's checks and its manual pages
+  desktop-file-utils lintian appstream libxml2-utils man-db
   # the screen-saver host the saver runs under
   xscreensaver
-  # a Wayland session: Qt's platform for it, and a headless compositor with
-  # its screenshot, key, idle and virtual-pointer tools for the tests
-  qt6-wayland sway grim wtype swayidle jq libwayland-dev
-  # fuzzing
-  clang libclang-rt-14-dev
+  # a Wayland session: a headless compositor with its screenshot, key,
+  # idle and virtual-pointer tools
+  sway grim wtype swayidle jq libwayland-dev pkg-config
+  # the Wayland floor clients of the benchmarks: xdg-shell and xdg-decoration
+  # turned into C by wayland-scanner at build time
+  wayland-protocols libwayland-bin
+  # fuzzing: the compiler with its fuzzer runtime, and llvm-symbolizer for
+  # the stack traces of a finding
+  clang libclang-rt-14-dev llvm
 )
+[ $for_tests = 0 ] || packages+=("${test_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -83,8 +112,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   update_lists
-  apt_get install -y -q "${missing[@]}" </dev/null
+  apt_get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 fi
+[ $no_build = 0 ] || exit 0
 
 if [ "$sanitize" = ON ]; then
   build_type=Debug
@@ -96,7 +126,20 @@ else
   build_type=RelWithDebInfo
 fi
 
+# The tests and the benchmarks: always for the tests' set-up, and in a
+# build for running only where an earlier set-up for the tests left all of
+# their packages (a machine may come with GoogleTest but not the rest).
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+tests=ON
+if [ $for_tests = 0 ]; then
+  for package in "${test_packages[@]}"; do
+    installed "$package" || { tests=OFF; break; }
+  done
+fi
+bench=$tests
+
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="$build_type" \
-  -DPENDARA_SANITIZE="$sanitize"
+  -DPENDARA_SANITIZE="$sanitize" \
+  -DPENDARA_TESTS="$tests" -DPENDARA_BENCH="$bench"
 cmake --build "$build"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (scripts/setup.sh) and runs the whole test
-# suite under an Xvfb display and a CUPS PDF printer (scripts/with-services.sh).
+# Installs what is missing for the programs and for their tests, builds
+# (scripts/setup.sh --for-tests) and runs the whole test suite under an Xvfb
+# display and a CUPS PDF printer (scripts/with-services.sh).
 #
 #   scripts/test.sh [--sanitize] [--build-dir DIR] [-- CTEST-ARG...]
 #
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
                  build=$2; setup_args+=("$1" "$2"); shift ;;
     --build-dir=*) build=${1#--build-dir=}; setup_args+=("$1") ;;
     --) shift; ctest_args=("$@"); break ;;
-    -h|--help) sed -n '4,8s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '5,9s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "test.sh: unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -36,6 +37,6 @@ if [ "$sanitize" = 1 ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 
-"$root/scripts/setup.sh" "${setup_args[@]}"
+"$root/scripts/setup.sh" --for-tests "${setup_args[@]}"
 "$root/scripts/with-services.sh" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 "${ctest_args[@]}"

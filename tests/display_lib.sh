@@ -27,13 +27,20 @@ wait_for() {
   done
 }
 
-# Starts an Xvfb of the test's own at the size $1 (WxHxD): Xvfb picks a free
-# display number itself and says which, so tests running side by side never
-# share one. Sets DISPLAY and xvfb_pid; the programs run on it with the real
-# X platform.
+# Starts an Xvfb of the test's own with one screen of each size given
+# (WxHxD: screen 0, then 1 ...): Xvfb picks a free display number itself and
+# says which, so tests running side by side never share one. Sets DISPLAY
+# (its screen 0) and xvfb_pid; the programs run on it with the real X
+# platform. $xvfb_options: more options for Xvfb (words), if set.
 start_own_xvfb() {
+  local screens=() n=0 size
+  for size in "$@"; do
+    screens+=(-screen "$n" "$size")
+    n=$((n + 1))
+  done
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 "${screens[@]}" ${xvfb_options:-} -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   wait_for 100 test -s "$work/display" || { echo "FAIL: could not start Xvfb"; exit 1; }

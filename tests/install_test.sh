@@ -2,9 +2,12 @@
 # Installs the build the ways people do and checks each install: staged for
 # a package (DESTDIR, prefix /usr), into a prefix of a user's, and into a
 # prefix whose path needs quoting in a menu entry. Every file and link must
-# be in place, recorded, and under the stage only once; the menu entries
-# must start the launchers; a second install keeps the user's settings; and
-# the uninstall takes away every file and link, and nothing else.
+# be in place, recorded, and under the stage only once; the settings file
+# must lie in the sysconfdir of the prefix (/etc for /usr) with a link to it
+# beside the saver; the menu entries must start the launchers; a second
+# install keeps the settings, and one over an earlier install takes over
+# the plain settings file that install left beside the saver; and the
+# uninstall takes away every file and link, and nothing else.
 #
 #   install_test.sh BUILD_DIR
 set -euo pipefail
@@ -20,12 +23,12 @@ bad() { echo "FAIL ($label): $*"; fail=1; }
 
 # What every install holds, relative to its prefix.
 expected=(
-  "lib/pendara/Pendara'" lib/pendara/Pendara.scr lib/pendara/Pendara.ini
+  "lib/pendara/Pendara'" lib/pendara/Pendara.scr
   bin/pendara bin/pendara-saver libexec/xscreensaver/pendara-saver
   share/applications/pendara.desktop share/applications/pendara-saver-settings.desktop
   share/xscreensaver/config/pendara-saver.xml
   share/man/man6/pendara.6.gz share/man/man6/pendara-saver.6.gz
-  share/metainfo/org.example.Pendara.metainfo.xml
+  share/metainfo/org.example.pendara.metainfo.xml
   share/doc/pendara/copyright share/doc/pendara/changelog.gz
   share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pendara.png
 )
@@ -47,7 +50,8 @@ install_to() {
       { cat "$work/install.log"; bad "the install failed"; return 1; }
     cp "$build/install_manifest.txt" "$work/manifest"
     cp "$build/installed_files.txt" "$work/installed"
-    if ! grep -q -v -F "$2/" "$work/manifest" && ! grep -q -v -F "$1$2/" "$work/installed"; then
+    if ! grep -q -v -F -e "$2/" -e "$settings" "$work/manifest" &&
+       ! grep -q -v -F -e "$1$2/" -e "$1$settings" "$work/installed"; then
       return 0
     fi
     sleep 1
@@ -66,10 +70,16 @@ exec_words() {
 }
 
 # check_install ROOT PREFIX EXEC: EXEC is "name" where the menu entries
-# should name the launchers, "path" where they need the full path.
+# should name the launchers, "path" where they need the full path. The
+# settings file is $settings, and lib/pendara/Pendara.ini a link holding
+# $settings_link.
 check_install() {
   local root=$1 prefix=$2 how=$3 top=$1$2 f l
   for f in "${expected[@]}"; do [ -e "$top/$f" ] || bad "missing $f"; done
+  [ -f "$root$settings" ] && [ ! -L "$root$settings" ] || bad "no settings file $settings"
+  local ini=$top/lib/pendara/Pendara.ini
+  [ -L "$ini" ] && [ "$(readlink "$ini")" = "$settings_link" ] ||
+    bad "lib/pendara/Pendara.ini is not a link to $settings_link: $(ls -l "$ini" 2>&1)"
   for l in "${links[@]}"; do
     local link=$top/${l%%:*} target=$top/${l#*:}
     if [ ! -L "$link" ] || [ ! "$link" -ef "$target" ]; then
@@ -87,7 +97,7 @@ check_install() {
     { bad "files on disk and the uninstall's list differ:"; cat "$work/diff"; }
   sed "s|^|$root|" "$work/manifest" | sort | diff -u - "$work/on-disk" > "$work/diff" ||
     { bad "files on disk and install_manifest.txt differ:"; cat "$work/diff"; }
-  if grep -v -F "$top/" "$work/on-disk"; then bad "files outside $top (above)"; fi
+  if grep -v -F -e "$top/" -e "$root$settings" "$work/on-disk"; then bad "files outside $top (above)"; fi
 
   local entry program
   for entry in pendara:pendara pendara-saver-settings:pendara-saver; do
@@ -98,7 +108,7 @@ check_install() {
       [ "${words[0]}" = "$program" ] || bad "${file##*/} runs '${words[0]}', not $program"
     else
       [ "${words[0]}" = "$prefix/bin/$program" ] || bad "${file##*/} runs '${words[0]}', not $prefix/bin/$program"
-      [ -x "${words[0]}" ] || bad "${file##*/}: '${words[0]}' does not start"
+      [ -x "$root${words[0]}" ] || bad "${file##*/}: '${words[0]}' does not start"
     fi
   done
   exec_words "$top/share/applications/pendara-saver-settings.desktop"
@@ -121,34 +131,44 @@ check_uninstall() {
   left=$(find "$work/root" ! -type d ! -path "$top/share/applications/other.desktop")
   [ -z "$left" ] || bad "left after uninstall: $left"
   [ ! -e "$top/lib/pendara" ] || bad "the programs' folder is left"
+  [ ! -e "$1${settings%/*}" ] || bad "the settings' folder is left"
   [ -e "$top/share/applications/other.desktop" ] || bad "uninstall removed another program's file"
 }
 
 command -v desktop-file-validate > /dev/null || { echo "desktop-file-validate is not installed (desktop-file-utils)"; exit 1; }
 
-# --- staged for a package, under prefixes on the standard PATH ---
-for prefix in /usr /usr/local; do
+# --- staged for a package, under prefixes on the standard PATH and one in
+# /opt; the settings where GNUInstallDirs puts the sysconfdir of each, the
+# link absolute where they lie outside the prefix ---
+# prefix | how the menu entries start the launchers | settings | the link's target
+while IFS='|' read -r prefix exec settings settings_link; do
   label="DESTDIR=stage, prefix $prefix"
   mkdir -p "$work/root"
   stage=$work/root/stage
   install_to "$stage" "$prefix"
-  check_install "$stage" "$prefix" name
+  check_install "$stage" "$prefix" "$exec"
   [ ! -e "$stage$stage" ] || bad "DESTDIR applied twice"
   mkdir -p "$stage$prefix/share/applications" && touch "$stage$prefix/share/applications/other.desktop"
   check_uninstall "$stage" "$prefix"
   rm -rf "$work/root"
-done
+done <<'ROWS'
+/usr|name|/etc/pendara/Pendara.ini|/etc/pendara/Pendara.ini
+/usr/local|name|/usr/local/etc/pendara/Pendara.ini|../../etc/pendara/Pendara.ini
+/opt/lissajous|path|/etc/opt/lissajous/pendara/Pendara.ini|/etc/opt/lissajous/pendara/Pendara.ini
+ROWS
 
 # --- staged with a DESTDIR relative to where the install runs: the list
 # names the files where they are, so that an uninstall run elsewhere (the
 # target runs in the build folder) finds them ---
 label="DESTDIR relative"
+settings=/etc/pendara/Pendara.ini
 mkdir -p "$work/root"
 (cd "$work/root" && DESTDIR=stage cmake --install "$build" --prefix /usr) > "$work/install.log" 2>&1 ||
   { cat "$work/install.log"; bad "the install failed"; }
 cp "$build/installed_files.txt" "$work/installed"
-if grep -q -v -F "$work/root/stage/usr/" "$work/installed"; then
-  bad "the uninstall's list does not name the files where they are: $(head -n 1 "$work/installed")"
+if grep -q -v -F -e "$work/root/stage/usr/" -e "$work/root/stage$settings" "$work/installed"; then
+  bad "the uninstall's list does not name the files where they are: $(grep -v -F -e "$work/root/stage/usr/" \
+    -e "$work/root/stage$settings" "$work/installed" | head -n 1)"
 fi
 mkdir -p "$work/root/stage/usr/share/applications" && touch "$work/root/stage/usr/share/applications/other.desktop"
 pushd / > /dev/null
@@ -159,6 +179,7 @@ rm -rf "$work/root"
 # --- a user's prefix, installed twice, and one that needs quoting ---
 for prefix in "$work/root/home/.local" "$work/root/my apps \$HOME 100%"; do
   label="prefix $prefix"
+  settings=$prefix/etc/pendara/Pendara.ini settings_link=../../etc/pendara/Pendara.ini
   mkdir -p "$work/root"
   install_to "" "$prefix"
   check_install "" "$prefix" path
@@ -168,15 +189,28 @@ for prefix in "$work/root/home/.local" "$work/root/my apps \$HOME 100%"; do
       [ "$got" = "${size}x${size}" ] || bad "icon ${size}: $got"
     done
   fi
-  # A second install keeps the settings the user saved, and still records them.
+  # A second install keeps the settings the user saved (through the link),
+  # and still records them.
   printf '[Data]\r\nM=7\r\n' > "$prefix/lib/pendara/Pendara.ini"
   install_to "" "$prefix"
-  [ "$(cat "$prefix/lib/pendara/Pendara.ini")" = "$(printf '[Data]\r\nM=7\r')" ] || bad "the settings file was overwritten"
+  [ "$(cat "$settings")" = "$(printf '[Data]\r\nM=7\r')" ] || bad "the settings file was overwritten"
   check_install "" "$prefix" path
   mkdir -p "$prefix/share/applications" && touch "$prefix/share/applications/other.desktop"
   check_uninstall "" "$prefix"
   rm -rf "$work/root"
 done
+
+# --- over an earlier install, which kept the settings as a plain file beside
+# the saver: they become the settings file, and the link takes their place ---
+prefix=$work/root/home/.local
+label="over an earlier install, prefix $prefix"
+settings=$prefix/etc/pendara/Pendara.ini settings_link=../../etc/pendara/Pendara.ini
+mkdir -p "$prefix/lib/pendara"
+printf '[Data]\r\nM=5\r\n' > "$prefix/lib/pendara/Pendara.ini"
+install_to "" "$prefix"
+[ "$(cat "$settings" 2>&1)" = "$(printf '[Data]\r\nM=5\r')" ] || bad "the earlier settings are not the settings file"
+check_install "" "$prefix" path
+rm -rf "$work/root"
 
 [ $fail = 0 ] && echo "install: all files in place, recorded and removed"
 exit $fail

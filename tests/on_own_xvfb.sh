@@ -2,8 +2,11 @@
 # Runs a test binary on an Xvfb of its own with the real X platform, so that
 # what it reads back from the screen is the X server's.
 #
-#   on_own_xvfb.sh WxHxD COMMAND [ARG...]
+#   on_own_xvfb.sh WxHxD[,WxHxD...] COMMAND [ARG...]
 #
+# With several sizes the server has one screen of each, and the command runs
+# on the last of them (DISPLAY :N.1 for two): a program's windows there lie on
+# another screen than the server's first.
 # Runs only where the tests have a display (PENDARA_TEST_DISPLAY set). Exit
 # 77: skipped.
 set -euo pipefail
@@ -23,6 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_own_xvfb "$size"
+IFS=, read -r -a sizes <<< "$size"
+start_own_xvfb "${sizes[@]}"
+if [ "${#sizes[@]}" -gt 1 ]; then export DISPLAY="$DISPLAY.$((${#sizes[@]} - 1))"; fi
 export QT_QPA_PLATFORM=xcb
 "$@"

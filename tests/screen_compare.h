@@ -59,8 +59,22 @@ inline void Expose(QWidget& w) {
     w.removeEventFilter(&paint);
 }
 
-// "" when the images are the same, else how many dots differ and the first.
-inline std::string Differences(const QImage& shown, const QImage& expected) {
+// The image as the screen holds it: a 15- or 16-bit screen keeps fewer bits
+// of each colour than the image's eight, which a 30-bit one keeps all of.
+inline QImage AsTheScreenHoldsIt(const QImage& image) {
+    QImage::Format format = QImage::Format_RGB32;
+    switch (QGuiApplication::primaryScreen()->depth()) {
+    case 15: format = QImage::Format_RGB555; break;
+    case 16: format = QImage::Format_RGB16; break;
+    default: return image;
+    }
+    return image.convertToFormat(format).convertToFormat(QImage::Format_RGB32);
+}
+
+// "" when the images are the same (as the screen holds the expected one),
+// else how many dots differ and the first.
+inline std::string Differences(const QImage& shown, const QImage& expectedImage) {
+    const QImage expected = AsTheScreenHoldsIt(expectedImage);
     if (shown.size() != expected.size())
         return "size " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " against " +
                std::to_string(expected.width()) + "x" + std::to_string(expected.height());

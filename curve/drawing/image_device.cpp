@@ -28,14 +28,20 @@ ImageDevice::ImageDevice(QWidget* widget) : widget_(widget) {
 // The image's own resolution is the screen's times the ratio: text drawn on
 // it comes out at the size it has on the screen.
 void ImageDevice::setResolution(QImage& image) const {
-    const double dotsPerMeter = 1440.0 / TwipsPerPixel() * ratio() / 0.0254;
+    const double dotsPerMeter = 1440.0 / TwipsPerPixel() * ratio() * scale_ / 0.0254;
     image.setDotsPerMeterX(static_cast<int>(std::lround(dotsPerMeter)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dotsPerMeter)));
 }
 
 double ImageDevice::ratio() const { return widget_ ? widget_->devicePixelRatioF() : 1.0; }
 
-double ImageDevice::dotsPerTwip() const { return ratio() / TwipsPerPixel(); }
+void ImageDevice::setScale(double scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    setResolution(image_);
+}
+
+double ImageDevice::dotsPerTwip() const { return ratio() * scale_ / TwipsPerPixel(); }
 
 void ImageDevice::paint(QPainter& p, const QRect& r) const {
     const double k = ratio();
@@ -53,7 +59,7 @@ QImage ImageDevice::visible() const {
 
 QSizeF ImageDevice::sizeTwips() const {
     const QSize s = widget_ ? widget_->size() : image_.size();
-    return QSizeF(PixelsToTwips(s.width()), PixelsToTwips(s.height()));
+    return QSizeF(PixelsToTwips(s.width()) / scale_, PixelsToTwips(s.height()) / scale_);
 }
 
 void ImageDevice::touched(const QRect& deviceRect) {

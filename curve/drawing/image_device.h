@@ -34,6 +34,11 @@ public:
     // Device pixels per logical pixel: the image holds device pixels, so that
     // lines stay one dot wide and crisp on a scaled screen.
     double ratio() const;
+    // The drawing's size against the screen's: below 1 where a window shows
+    // what it draws in twips smaller than the screen's resolution would
+    // (a window fitted into a smaller one). 1 unless set.
+    void setScale(double scale);
+    double scale() const { return scale_; }
     // Copies the part of the image under the logical rectangle r.
     void paint(QPainter& p, const QRect& r) const;
     // The image under the widget, for tests and screenshots.
@@ -43,6 +48,7 @@ private:
     void setResolution(QImage& image) const;
     QPointer<QWidget> widget_;
     QImage image_;
+    double scale_ = 1;
 };
 
 }  // namespace pendara::drawing

@@ -1,6 +1,6 @@
 #pragma once
 // What a drawing surface paints on: a window's or picture's backing image, or
-// a printer page. Only the toolkit layer sees this header.
+// a printer page. Only curve/ sees this header, not the programs.
 
 #include <QPaintDevice>
 #include <QRect>

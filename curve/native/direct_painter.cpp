@@ -292,6 +292,9 @@ void DirectPainter::sync() {
         // The toolkit's copy of the picture is out of date as well.
         if (drawn) p.widget->update();
     }
+    // The pictures are the toolkit's again: it may move or resize them
+    // before the next tick, which starts from where it puts them.
+    if (!target_) pictures_.clear();
     if (captionStale_) {
         captionStale_ = false;
         window_.setWindowTitle(QString::fromStdString(lastCaption_));

@@ -1,39 +1,85 @@
 #include "curve/native/native_background.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
+#include "curve/native/x11_screen.h"
+#include "curve/native/x11_window.h"
+
 namespace pendara::native {
 namespace {
 
+QNativeInterface::QX11Application* X11() {
+    return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+}
+
 xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = X11();
     return x11 ? x11->connection() : nullptr;
 }
+
+// Where the server painted a window's background, the toolkit's own copy of
+// the window is out of date until it paints there itself; an exposure, which
+// the toolkit answers from that copy, would show what it held (black) until
+// the next change of colour. Marked for a repaint before the toolkit takes
+// the exposure, it paints the window's colour first.
+class ServerPainted final : public QObject {
+public:
+    explicit ServerPainted(QWidget& w) : QObject(&w), widget_(w) { w.installEventFilter(this); }
+
+    void painted(const QRegion& r) {
+        stale_ += r;
+        QWindow* window = widget_.windowHandle();
+        if (window != watched_) {
+            if (watched_) watched_->removeEventFilter(this);
+            watched_ = window;
+            if (window) window->installEventFilter(this);
+        }
+    }
+
+    static ServerPainted& Of(QWidget& w) {
+        for (QObject* child : w.children())
+            if (auto* found = dynamic_cast<ServerPainted*>(child)) return *found;
+        return *new ServerPainted(w);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == watched_ && e->type() == QEvent::Expose && !stale_.isEmpty()) {
+            widget_.update(stale_);
+        } else if (watched == &widget_ && e->type() == QEvent::Paint) {
+            stale_ -= static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    QPointer<QWindow> watched_;
+    QRegion stale_;
+};
 
 }  // namespace
 
 bool SystemBackgroundAvailable() { return Connection() != nullptr; }
 
 bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep) {
-    xcb_connection_t* connection = Connection();
-    QWindow* window = w ? w->windowHandle() : nullptr;
-    if (!connection || !window || !window->handle()) return false;
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    // A 24-bit TrueColor pixel, as Qt's own windows use.
-    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
-    xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
+    // The pixel in the window's own visual, on its own screen.
+    const std::optional<X11Window> target = X11Window::Created(w);
+    if (!target) return false;
+    target->setBackground(c);
     // A few bands around the controls; no expose event comes back.
-    for (const QRect& r : QRegion(w->rect()) - keep) {
-        const QRect device = QRect(r.topLeft() * w->devicePixelRatio(), r.size() * w->devicePixelRatio());
-        xcb_clear_area(connection, 0, id, static_cast<std::int16_t>(device.x()), static_cast<std::int16_t>(device.y()),
-                       static_cast<std::uint16_t>(device.width()), static_cast<std::uint16_t>(device.height()));
-    }
-    xcb_flush(connection);
+    const QRegion cleared = QRegion(w->rect()) - keep;
+    for (const QRect& r : cleared)
+        target->clear(QRect(r.topLeft() * w->devicePixelRatio(), r.size() * w->devicePixelRatio()));
+    target->flush();
+    ServerPainted::Of(*w).painted(cleared);
     return true;
 }
 
@@ -49,10 +95,11 @@ QSize NativeWindowSize(std::uintptr_t window) {
 }
 
 std::uintptr_t RootWindow() {
-    xcb_connection_t* connection = Connection();
-    if (!connection) return 0;
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    return screens.rem > 0 ? screens.data->root : 0;
+    auto* x11 = X11();
+    if (!x11 || !x11->connection()) return 0;
+    const xcb_screen_t* screen =
+        x11::ScreenNumber(xcb_get_setup(x11->connection()), x11::ProgramScreen(x11->connection(), x11->display()));
+    return screen ? screen->root : 0;
 }
 
 }  // namespace pendara::native

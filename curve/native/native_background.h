@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRegion>
 
+#include <cstdint>
+
 class QWidget;
 
 namespace pendara::native {
@@ -24,7 +26,8 @@ bool PaintSystemBackground(QWidget* w, const QColor& c, const QRegion& keep);
 // empty where it cannot be had.
 QSize NativeWindowSize(std::uintptr_t window);
 
-// The root window of the display's first screen; 0 without X11.
+// The root window of the screen the program's windows open on; 0 without
+// X11.
 std::uintptr_t RootWindow();
 
 }  // namespace pendara::native

@@ -8,23 +8,39 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "curve/native/x11_screen.h"
 
 namespace pendara::native {
 namespace {
 
 xcb_connection_t* Xcb(void* c) { return static_cast<xcb_connection_t*>(c); }
 
-// What a connection needs once: atoms, a plain GC, the request limit.
+// What a connection needs once: atoms, the request limit, a plain GC for
+// each screen and depth drawn on, and what was learnt of each window.
 struct ConnectionState {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t netWmName = 0, utf8String = 0;
-    xcb_gcontext_t gc = 0;
-    std::uint8_t depth = 0;
     std::size_t maxRequestBytes = 0;
-    bool imagesMatch = false;  // 32-bit pixels, least significant byte first
+    struct Gc {
+        xcb_window_t root;
+        std::uint8_t depth;
+        xcb_gcontext_t gc;
+    };
+    std::vector<Gc> gcs;
+    // The windows drawn into lately, by their id and the toolkit's platform
+    // window (an id the server gives again belongs to a new one of those).
+    struct Window {
+        xcb_window_t id = 0;
+        const void* handle = nullptr;
+        X11Window::Format format;
+    };
+    std::array<Window, 8> windows{};
+    std::size_t nextWindow = 0;
 };
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
@@ -42,28 +58,80 @@ ConnectionState& StateOf(xcb_connection_t* c) {
     state.connection = c;
     state.netWmName = Intern(c, "_NET_WM_NAME");
     state.utf8String = Intern(c, "UTF8_STRING");
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-    state.depth = screen->root_depth;
-    bool bpp32 = false;
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        if (it.data->depth == state.depth) bpp32 = it.data->bits_per_pixel == 32;
-    state.imagesMatch = bpp32 && state.depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     state.maxRequestBytes = std::min<std::size_t>(xcb_get_maximum_request_length(c), 65535) * 4;
-    state.gc = xcb_generate_id(c);
-    const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, state.gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     return state;
+}
+
+// A GC serves drawables of its own screen and depth only.
+xcb_gcontext_t GcFor(ConnectionState& s, xcb_window_t root, std::uint8_t depth, xcb_window_t window) {
+    for (const ConnectionState::Gc& g : s.gcs)
+        if (g.root == root && g.depth == depth) return g.gc;
+    const xcb_gcontext_t gc = xcb_generate_id(s.connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(s.connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    s.gcs.push_back({root, depth, gc});
+    return gc;
+}
+
+// The screen, depth and visual of the window, asked of the server once (a
+// round trip); none when the window is gone.
+std::optional<X11Window::Format> FormatOf(ConnectionState& s, xcb_window_t window, const void* handle) {
+    for (const ConnectionState::Window& w : s.windows)
+        if (w.id == window && w.handle == handle) return w.format;
+    xcb_connection_t* c = s.connection;
+    const auto geometryAsked = xcb_get_geometry(c, window);
+    const auto attributesAsked = xcb_get_window_attributes(c, window);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryAsked, nullptr);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c, attributesAsked, nullptr);
+    std::optional<X11Window::Format> out;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = geometry ? x11::ScreenOfRoot(setup, geometry->root) : nullptr;
+    const xcb_visualtype_t* visual = attributes ? x11::VisualOf(screen, attributes->visual) : nullptr;
+    if (screen && visual && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+        X11Window::Format f;
+        f.depth = geometry->depth;
+        f.red = visual->red_mask;
+        f.green = visual->green_mask;
+        f.blue = visual->blue_mask;
+        f.gc = GcFor(s, screen->root, f.depth, window);
+        bool bpp32 = false;
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+            if (it.data->depth == f.depth) bpp32 = it.data->bits_per_pixel == 32;
+        // The images' own pixels: 0xffRRGGBB in 32 bits, least significant
+        // byte first.
+        f.imagesMatch = bpp32 && f.depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                        f.red == 0xFF0000u && f.green == 0xFF00u && f.blue == 0xFFu;
+        s.windows[s.nextWindow] = {window, handle, f};
+        s.nextWindow = (s.nextWindow + 1) % s.windows.size();
+        out = f;
+    }
+    std::free(geometry);
+    std::free(attributes);
+    return out;
 }
 
 }  // namespace
 
 std::optional<X11Window> X11Window::Of(const QWidget* w) {
+    const QWindow* window = w ? w->windowHandle() : nullptr;
+    if (!window || !window->isExposed()) return std::nullopt;
+    std::optional<X11Window> target = Created(w);
+    if (!target || !target->format_.imagesMatch) return std::nullopt;
+    return target;
+}
+
+std::optional<X11Window> X11Window::Created(const QWidget* w) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     const QWindow* window = w ? w->windowHandle() : nullptr;
-    if (!x11 || !x11->connection() || !window || !window->handle() || !window->isExposed()) return std::nullopt;
-    if (!StateOf(x11->connection()).imagesMatch) return std::nullopt;
-    return X11Window(x11->connection(), x11->display(), static_cast<std::uint32_t>(window->winId()));
+    if (!x11 || !x11->connection() || !window || !window->handle()) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const std::optional<Format> format = FormatOf(StateOf(x11->connection()), id, window->handle());
+    if (!format) return std::nullopt;
+    return X11Window(x11->connection(), x11->display(), id, *format);
+}
+
+std::uint32_t X11Window::pixel(const QColor& c) const {
+    return x11::PixelOf(c.rgb() & 0xFFFFFFu, {format_.red, format_.green, format_.blue});
 }
 
 void* X11Window::CurrentConnection() {
@@ -73,7 +141,7 @@ void* X11Window::CurrentConnection() {
 
 std::uint32_t X11Window::createPixmap(const QSize& size) const {
     const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
-    xcb_create_pixmap(Xcb(connection_), StateOf(Xcb(connection_)).depth, pixmap, window_,
+    xcb_create_pixmap(Xcb(connection_), format_.depth, pixmap, window_,
                       std::uint16_t(size.width()), std::uint16_t(size.height()));
     return pixmap;
 }
@@ -88,24 +156,22 @@ void X11Window::FreePixmap(void* connection, std::uint32_t pixmap) {
 
 void X11Window::fill(const QColor& c, const QRect& r) const {
     if (r.isEmpty()) return;
-    const ConnectionState& s = StateOf(Xcb(connection_));
-    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
-    xcb_change_gc(Xcb(connection_), s.gc, XCB_GC_FOREGROUND, &pixel);
+    const std::uint32_t colour = pixel(c);
+    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
     const xcb_rectangle_t rect{std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
                                std::uint16_t(r.height())};
-    xcb_poly_fill_rectangle(Xcb(connection_), window_, s.gc, 1, &rect);
+    xcb_poly_fill_rectangle(Xcb(connection_), window_, format_.gc, 1, &rect);
 }
 
 void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
     if (dots.empty()) return;
-    const ConnectionState& s = StateOf(Xcb(connection_));
-    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
-    xcb_change_gc(Xcb(connection_), s.gc, XCB_GC_FOREGROUND, &pixel);
+    const std::uint32_t colour = pixel(c);
+    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
     static std::vector<xcb_point_t> buffer;
     buffer.clear();
     for (const QPoint& d : dots) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
     // Well under any request limit: a line control is at most a screen long.
-    xcb_poly_point(Xcb(connection_), XCB_COORD_MODE_ORIGIN, window_, s.gc, std::uint32_t(buffer.size()),
+    xcb_poly_point(Xcb(connection_), XCB_COORD_MODE_ORIGIN, window_, format_.gc, std::uint32_t(buffer.size()),
                    buffer.data());
 }
 
@@ -124,23 +190,22 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, st
         for (int i = 0; i < n; ++i)
             std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
                         rowBytes);
-        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, s.gc, std::uint16_t(r.width()),
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, format_.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
-                      std::int16_t(to.y() + y - from.y()), 0, s.depth, std::uint32_t(rows.size()), rows.data());
+                      std::int16_t(to.y() + y - from.y()), 0, format_.depth, std::uint32_t(rows.size()), rows.data());
     }
 }
 
 void X11Window::copy(const QRect& from, const QPoint& to, std::uint32_t pixmap) const {
     if (from.isEmpty()) return;
-    xcb_copy_area(Xcb(connection_), pixmap ? pixmap : window_, window_, StateOf(Xcb(connection_)).gc, std::int16_t(from.x()),
+    xcb_copy_area(Xcb(connection_), pixmap ? pixmap : window_, window_, format_.gc, std::int16_t(from.x()),
                   std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
                   std::uint16_t(from.height()));
 }
 
 void X11Window::setBackground(const QColor& c) const {
-    // A 24-bit TrueColor pixel, as the toolkit's own windows use.
-    const std::uint32_t pixel = c.rgb() & 0xFFFFFFu;
-    xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_BACK_PIXEL, &pixel);
+    const std::uint32_t colour = pixel(c);
+    xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_BACK_PIXEL, &colour);
 }
 
 void X11Window::clear(const QRect& r) const {

@@ -20,9 +20,23 @@ namespace pendara::native {
 
 class X11Window {
 public:
-    // The X window of the top-level widget w, when the display is X11 and
-    // the window is shown on the screen; none otherwise.
+    // What the window is on the server: the depth, the colour bits of its
+    // visual, a GC of its screen and depth, and whether the toolkit's images
+    // are in its pixel format as they are (24-bit colour in 32-bit pixels).
+    struct Format {
+        std::uint8_t depth = 0;
+        std::uint32_t red = 0, green = 0, blue = 0;  // the visual's masks
+        std::uint32_t gc = 0;
+        bool imagesMatch = false;
+    };
+
+    // The X window of the top-level widget w, for drawing into with the
+    // toolkit's images: when the display is X11, the window is shown on the
+    // screen and its pixels are the images' own; none otherwise.
     static std::optional<X11Window> Of(const QWidget* w);
+    // The same for a window that is only created, whatever its visual: for
+    // the calls that take no image (background, clear, fill).
+    static std::optional<X11Window> Created(const QWidget* w);
 
     // Sends the pixels of image under `from` (image pixels) to the window
     // (or to a pixmap of the server's) with their top-left corner at `to`.
@@ -36,6 +50,8 @@ public:
     // Frees a pixmap made on `connection` where that is still the
     // application's connection, whether or not its window is shown.
     static void FreePixmap(void* connection, std::uint32_t pixmap);
+    // The pixel of a colour in the window's visual.
+    std::uint32_t pixel(const QColor& c) const;
     // Dots and filled rectangles of one colour on the window.
     void fill(const QColor& c, const QRect& r) const;
     void points(const QColor& c, const std::vector<QPoint>& dots) const;
@@ -64,11 +80,12 @@ public:
     TextProperty legacyName(const std::string& utf8) const;
 
 private:
-    X11Window(void* connection, void* display, std::uint32_t window)
-        : connection_(connection), display_(display), window_(window) {}
+    X11Window(void* connection, void* display, std::uint32_t window, const Format& format)
+        : connection_(connection), display_(display), window_(window), format_(format) {}
     void* connection_;
     void* display_;
     std::uint32_t window_;
+    Format format_;
 };
 
 }  // namespace pendara::native

@@ -3,7 +3,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace pendara::print {
@@ -18,6 +20,7 @@ constexpr int kMinDpi = 72;
 constexpr int kMaxDpi = 2400;
 
 constexpr const char* kNoDefault = "No default printer is set up";
+constexpr const char* kGivenUp = "The job was given up";
 
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -29,17 +32,13 @@ struct InfoDeleter {
 };
 using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 
+struct FileCloser {
+    void operator()(cups_file_t* file) const { cupsFileClose(file); }
+};
+using FilePtr = std::unique_ptr<cups_file_t, FileCloser>;
+
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
-}
-
-// Where libcups looks for the scheduler: a socket path, or host and port.
-// (Its own error text for a refused connection is only "Bad file
-// descriptor", so the reason names the place instead.)
-std::string ServerName() {
-    const std::string server = cupsServer();
-    if (!server.empty() && server.front() == '/') return server;
-    return server + ":" + std::to_string(ippPort());
 }
 
 // The default destination, or the reason there is none. The lookup says
@@ -51,7 +50,9 @@ DestPtr DefaultDest(std::string* error) {
     if (dest) return dest;
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
     if (cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
-        SetError(error, "Cannot reach CUPS at " + ServerName());
+        // libcups' own text for a refused connection is only "Bad file
+        // descriptor", so the reason names the place instead.
+        SetError(error, "Cannot reach CUPS at " + SchedulerName());
     } else if (const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT)) {
         SetError(error, std::string("The default printer \"") + name + "\" is not set up");
     } else {
@@ -109,10 +110,26 @@ std::optional<DefaultPrinter> FindDefaultPrinter(std::string* error) {
     return DefaultPrinter{dest->name, DefaultQuality(dest.get())};
 }
 
+std::string SchedulerName() {
+    const std::string server = cupsServer();
+    if (!server.empty() && server.front() == '/') return server;
+    return server + ":" + std::to_string(ippPort());
+}
+
 bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality,
-               std::string* error, int* jobId) {
+               std::string* error, int* jobId, const std::function<bool()>& mayGoOn) {
+    const auto stopped = [&] { return mayGoOn && !mayGoOn(); };
     DestPtr dest = DefaultDest(error);
     if (!dest) return false;
+    FilePtr file(cupsFileOpen(pdfPath.c_str(), "rb"));
+    if (!file) {
+        SetError(error, "Cannot read " + pdfPath + ": " + std::strerror(errno));
+        return false;
+    }
+    if (stopped()) {
+        SetError(error, kGivenUp);
+        return false;
+    }
 
     cups_option_t* options = nullptr;
     int count = 0;
@@ -122,17 +139,45 @@ bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality
         const std::string dpi = std::to_string(quality) + "dpi";
         count = cupsAddOption("printer-resolution", dpi.c_str(), count, &options);
     }
-
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, pdfPath.c_str(), title.c_str(),
-                                   count, options);
+    // The job, then its one document, as cupsPrintFile2 sends them; in two
+    // steps, so that a caller who gave up meanwhile gets no document sent.
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (job <= 0) {
         SetError(error, cupsLastErrorString());
         return false;
     }
+    bool sent = false;
+    if (stopped()) {
+        SetError(error, kGivenUp);
+    } else {
+        const std::string::size_type slash = pdfPath.rfind('/');
+        const std::string document = slash == std::string::npos ? pdfPath : pdfPath.substr(slash + 1);
+        http_status_t status =
+            cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, job, document.c_str(), CUPS_FORMAT_AUTO, 1);
+        char buffer[32768];
+        ssize_t bytes = 0;
+        while (status == HTTP_STATUS_CONTINUE && (bytes = cupsFileRead(file.get(), buffer, sizeof buffer)) > 0)
+            status = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer, static_cast<size_t>(bytes));
+        if (status != HTTP_STATUS_CONTINUE ||
+                   cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name) != IPP_STATUS_OK) {
+            SetError(error, cupsLastErrorString());
+        } else {
+            sent = true;
+        }
+    }
+    if (!sent) {
+        // What the scheduler said stays the reason, not the cancelling's.
+        const std::string reason = error ? *error : std::string();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);
+        SetError(error, reason);
+        return false;
+    }
     if (jobId) *jobId = job;
     return true;
 }
+
+bool CancelJob(int jobId) { return cupsCancelJob2(CUPS_HTTP_DEFAULT, nullptr, jobId, 0) == IPP_STATUS_OK; }
 
 int ResolutionForQuality(int quality) {
     switch (quality) {

@@ -17,6 +17,7 @@
 //          own default)
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,9 +38,19 @@ std::optional<DefaultPrinter> FindDefaultPrinter(std::string* error);
 // Sends the PDF file to the default queue as one job named `title` with the
 // option for `quality`. Returns false with the reason when there is no
 // default queue or CUPS refuses the job (a missing file included); *jobId
-// gets the job number on success and is left alone otherwise.
+// gets the job number on success and is left alone otherwise. mayGoOn,
+// when given, is asked before the job is made and again before its document
+// goes: false sends nothing more (a job made already is cancelled) and
+// fails.
 bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality,
-               std::string* error, int* jobId = nullptr);
+               std::string* error, int* jobId = nullptr, const std::function<bool()>& mayGoOn = {});
+
+// Cancels a job that SubmitPdf sent. False when CUPS refuses.
+bool CancelJob(int jobId);
+
+// Where libcups looks for the scheduler from this thread: a socket path, or
+// host and port.
+std::string SchedulerName();
 
 // Dots per inch at which a page for `quality` should be drawn.
 int ResolutionForQuality(int quality);

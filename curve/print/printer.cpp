@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "curve/print/scheduler_call.h"
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/lifelong.h"
 #include "curve/drawing/surface_device.h"
@@ -48,7 +49,22 @@ QPageLayout A4Layout(double marginPoints) {
                        QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
 }
 
-// The queue's default medium with its printable area as the margins.
+constexpr const char* kNoPrinter = "既定のプリンタが見つからないため、印刷できません。";
+constexpr const char* kCannotSend = "プリンタに送れませんでした。";
+constexpr const char* kCannotWrite = "印刷データを書き込めないため、印刷できません。";
+
+std::string WithReason(const char* message, const std::string& reason) {
+    return reason.empty() ? std::string(message) : message + ("\n(" + reason + ")");
+}
+
+// Why a call to the scheduler came back without an answer.
+std::string NoAnswerReason(const std::string& scheduler) {
+    const std::string who = scheduler.empty() ? "CUPS" : "CUPS at " + scheduler;
+    return who + " did not answer within " + std::to_string(kSchedulerDeadline.count()) + " seconds";
+}
+
+// The queue's default medium with its printable area as the margins. Asks
+// the scheduler (through Qt's print support): off the GUI thread.
 QPageLayout LayoutOfPrinter(const std::string& name) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull()) return A4Layout(0);
@@ -61,6 +77,47 @@ QPageLayout LayoutOfPrinter(const std::string& name) {
     layout.setMargins(layout.minimumMargins());
     return layout;
 }
+
+// The document's file. Qt's PDF writer does not look at what its writes
+// return, and a file's error is cleared again by a close that succeeds: on
+// a full disk the page would go to the printer cut short. This device
+// keeps the first failure.
+class PageFile final : public QIODevice {
+public:
+    // file: open for writing.
+    explicit PageFile(QFileDevice& file) : file_(file) { QIODevice::open(WriteOnly); }
+
+    // Flushes and closes the file. False, with the system's reason, when
+    // any of the document failed to reach it.
+    bool Finish(std::string* reason) {
+        if (isOpen()) QIODevice::close();
+        if (file_.isOpen()) {
+            if (!file_.flush()) fail();
+            file_.close();
+            if (file_.error() != QFileDevice::NoError) fail();
+        }
+        if (failed_) *reason = failure_.toStdString();
+        return !failed_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 written = file_.write(data, size);
+        if (written != size) fail();
+        return written;
+    }
+
+private:
+    void fail() {
+        if (!failed_) failure_ = file_.errorString();
+        failed_ = true;
+    }
+
+    QFileDevice& file_;
+    bool failed_ = false;
+    QString failure_;
+};
 
 }  // namespace
 
@@ -132,7 +189,10 @@ struct Printer::Impl {
     explicit Impl(Printer& p) : owner(p), device(*this) {}
 
     const PageSetup& setup();
-    std::optional<DefaultPrinter> findPrinter(std::string* error) const;
+    // The default printer, and with layout its page, asked off the GUI
+    // thread; nullopt with the reason when there is none or no answer
+    // came in time.
+    std::optional<DefaultPrinter> findPrinter(std::string* error, QPageLayout* layout);
     void beginPage();
     // Ends the surface's painter and the page, finishing the file.
     void endPage();
@@ -148,7 +208,8 @@ struct Printer::Impl {
 
     bool pageBegun = false;
     std::string pageError;
-    std::unique_ptr<QTemporaryFile> tempFile;
+    std::unique_ptr<QFile> file;  // a QTemporaryFile unless the test output is on
+    std::unique_ptr<PageFile> output;
     std::unique_ptr<QPdfWriter> writer;
     QPainter target;
     QString pagePath;
@@ -506,9 +567,39 @@ int PageDevice::metric(PaintDeviceMetric m) const {
 
 // ---- the printer ----
 
-std::optional<DefaultPrinter> Printer::Impl::findPrinter(std::string* error) const {
-    if (testPrinterSet) return testPrinter;
-    return FindDefaultPrinter(error);
+std::optional<DefaultPrinter> Printer::Impl::findPrinter(std::string* error, QPageLayout* layout) {
+    if (testPrinterSet) {
+        if (layout) *layout = A4Layout(kTestMarginInch * 72);
+        return testPrinter;
+    }
+    struct Found {
+        std::optional<DefaultPrinter> printer;
+        std::string reason;
+        QPageLayout layout;
+    };
+    const bool wantLayout = layout != nullptr;
+    CallResult<Found> call = CallScheduler<Found>(
+        [wantLayout](SchedulerCall& c) {
+            c.SetScheduler(SchedulerName());
+            Found found;
+            found.printer = FindDefaultPrinter(&found.reason);
+            if (found.printer && wantLayout && !c.Abandoned()) found.layout = LayoutOfPrinter(found.printer->name);
+            return found;
+        },
+        [](Found&) {});
+    switch (call.end) {
+    case SchedulerCall::End::Answered:
+        if (layout) *layout = call.value->layout;
+        *error = call.value->reason;
+        return call.value->printer;
+    case SchedulerCall::End::NoAnswer:
+        *error = NoAnswerReason(call.scheduler);
+        return std::nullopt;
+    case SchedulerCall::End::ProgramEnded:
+        break;
+    }
+    error->clear();
+    return std::nullopt;
 }
 
 const PageSetup& Printer::Impl::setup() {
@@ -517,7 +608,8 @@ const PageSetup& Printer::Impl::setup() {
     s = PageSetup{};
     s.resolved = true;
     std::string reason;
-    const std::optional<DefaultPrinter> printer = findPrinter(&reason);
+    QPageLayout layout;
+    const std::optional<DefaultPrinter> printer = findPrinter(&reason, &layout);
     if (printer) {
         if (!qualityKnown) {
             quality = printer->quality;
@@ -526,10 +618,9 @@ const PageSetup& Printer::Impl::setup() {
         s.quality = quality;
         s.dpi = ResolutionForQuality(quality);
         if (s.dpi <= 0) s.dpi = kFallbackDpi;
-        s.layout = testPrinterSet ? A4Layout(kTestMarginInch * 72) : LayoutOfPrinter(printer->name);
+        s.layout = layout;
     } else {
-        s.error = "既定のプリンタが見つからないため、印刷できません。";
-        if (!reason.empty()) s.error += "\n(" + reason + ")";
+        s.error = WithReason(kNoPrinter, reason);
     }
     const QRectF paint = s.layout.paintRect(QPageLayout::Point);
     s.twips = paint.size() * 20.0;  // 20 twips to the point
@@ -547,23 +638,29 @@ void Printer::Impl::beginPage() {
     }
     if (!testDir.isEmpty()) {
         pagePath = QDir(testDir).filePath(QStringLiteral("print-%1.pdf").arg(testDocuments + 1));
-    } else {
-        tempFile = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pendara-XXXXXX.pdf")));
-        if (!tempFile->open()) {
-            pageError = "印刷データを書き込む一時ファイルを作れないため、印刷できません。";
-            tempFile.reset();
+        file = std::make_unique<QFile>(pagePath);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            pageError = kCannotWrite;
+            file.reset();
             return;
         }
-        pagePath = tempFile->fileName();
-        tempFile->close();
+    } else {
+        auto temp = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pendara-XXXXXX.pdf")));
+        if (!temp->open()) {
+            pageError = "印刷データを書き込む一時ファイルを作れないため、印刷できません。";
+            return;
+        }
+        pagePath = temp->fileName();
+        file = std::move(temp);
     }
-    writer = std::make_unique<QPdfWriter>(pagePath);
+    output = std::make_unique<PageFile>(*file);
+    writer = std::make_unique<QPdfWriter>(output.get());
     writer->setResolution(s.dpi);
     writer->setPageLayout(s.layout);
     writer->setTitle(QString::fromStdString(DocumentTitle()));
     writer->setCreator(QString::fromStdString(DocumentTitle()));
     if (!target.begin(writer.get())) {
-        pageError = "印刷データを書き込めないため、印刷できません。";
+        pageError = kCannotWrite;
         writer.reset();
         return;
     }
@@ -574,15 +671,18 @@ void Printer::Impl::endPage() {
     // Detaching ends a painter the surface may still hold (a batch left open).
     owner.AttachDevice(nullptr);
     owner.AttachDevice(&device);
-    if (target.isActive() && !target.end() && pageError.empty())
-        pageError = "印刷データを書き込めないため、印刷できません。";
+    if (target.isActive() && !target.end() && pageError.empty()) pageError = kCannotWrite;
     writer.reset();
+    std::string reason;
+    if (output && !output->Finish(&reason) && pageError.empty()) pageError = WithReason(kCannotWrite, reason);
+    output.reset();
 }
 
 void Printer::Impl::forgetPage() {
     pageBegun = false;
     pageError.clear();
-    tempFile.reset();
+    output.reset();
+    file.reset();  // a temporary file goes with it
     pagePath.clear();
     pageSetup = PageSetup{};
     owner.SetCurrentX(0);
@@ -600,6 +700,40 @@ Printer::~Printer() {
     if (impl_->target.isActive()) impl_->target.end();
 }
 
+namespace {
+
+// The job, sent off the GUI thread. A job that the scheduler took only after
+// the wait had given up is cancelled again: the user was told it failed.
+struct Submitted {
+    bool sent = false;
+    int job = 0;
+    std::string reason;
+};
+
+Submitted Submit(const std::string& path, const std::string& title, int quality) {
+    CallResult<Submitted> call = CallScheduler<Submitted>(
+        [path, title, quality](SchedulerCall& c) {
+            c.SetScheduler(SchedulerName());
+            Submitted s;
+            s.sent = SubmitPdf(path, title, quality, &s.reason, &s.job, [&c] { return !c.Abandoned(); });
+            return s;
+        },
+        [](Submitted& late) {
+            if (late.sent) CancelJob(late.job);
+        });
+    switch (call.end) {
+    case SchedulerCall::End::Answered:
+        return *call.value;
+    case SchedulerCall::End::NoAnswer:
+        return Submitted{false, 0, NoAnswerReason(call.scheduler)};
+    case SchedulerCall::End::ProgramEnded:
+        break;
+    }
+    return Submitted{};
+}
+
+}  // namespace
+
 void Printer::EndDoc() {
     Impl& d = *impl_;
     if (!d.pageBegun) return;
@@ -607,22 +741,19 @@ void Printer::EndDoc() {
     std::string error = d.pageError;
     const QString path = d.pagePath;
     const int jobQuality = d.pageSetup.quality;
-    if (error.empty()) {
+    if (error.empty() && !toolkit::App::Ended()) {
         if (!d.testDir.isEmpty()) {
             ++d.testDocuments;
             d.lastTestOutput = path.toStdString();
         } else {
-            std::string reason;
-            int job = 0;
-            if (SubmitPdf(path.toStdString(), DocumentTitle(), jobQuality, &reason, &job)) {
-                d.lastJobId = job;
-            } else {
-                error = "プリンタに送れませんでした。";
-                if (!reason.empty()) error += "\n(" + reason + ")";
-            }
+            const Submitted s = Submit(path.toStdString(), DocumentTitle(), jobQuality);
+            if (s.sent) d.lastJobId = s.job;
+            else error = WithReason(kCannotSend, s.reason);
         }
     }
     d.forgetPage();
+    // The program ended while it waited for the scheduler: nothing more to say.
+    if (toolkit::App::Ended()) throw toolkit::ProgramEnded{};
     if (!error.empty()) throw PrinterError(error);
 }
 
@@ -630,10 +761,11 @@ int Printer::PrintQuality() {
     Impl& d = *impl_;
     if (!d.qualityKnown) {
         std::string reason;
-        if (const std::optional<DefaultPrinter> printer = d.findPrinter(&reason)) {
+        if (const std::optional<DefaultPrinter> printer = d.findPrinter(&reason, nullptr)) {
             d.quality = printer->quality;
             d.qualityKnown = true;
         }
+        if (toolkit::App::Ended()) throw toolkit::ProgramEnded{};
     }
     return d.quality;
 }

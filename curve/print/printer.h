@@ -3,6 +3,11 @@
 // twips from the top-left corner of the printable area, y growing downward.
 // The page begins with the first drawing operation; EndDoc ends it and sends
 // it through CUPS at the print quality set here.
+//
+// Whatever asks CUPS (the first drawing of a page, EndDoc, PrintQuality)
+// waits for it at most kSchedulerDeadline, the windows' events handled
+// meanwhile (scheduler_call.h); where the program ends during such a wait,
+// EndDoc and PrintQuality throw toolkit::ProgramEnded.
 
 #include <memory>
 #include <optional>
@@ -26,9 +31,10 @@ public:
     ~Printer();
 
     // Ends the page and sends it to the default printer. Throws PrinterError
-    // when there is no printer or print system, when the page could not be
-    // drawn, or when the job is refused; the page is gone either way and the
-    // next drawing begins a new one. Without a page it does nothing.
+    // when there is no printer or print system (or it does not answer in
+    // time), when the page could not be drawn or written whole, or when the
+    // job is refused; nothing is sent then, the page is gone either way and
+    // the next drawing begins a new one. Without a page it does nothing.
     void EndDoc();
 
     // The print-quality codes -1 draft, -2 low, -3 medium, -4 high, or a

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,17 @@ public:
     static void Dispatch(const std::function<void()>& handler);
 
     // The application object, on the window system's display. Where no
-    // display can be opened, says so on stderr and ends the process at once
-    // with status 1 (Qt itself would abort).
+    // display can be opened, that alone is said on stderr (Qt's own lines
+    // about its platform plugins are held back) and the process ends at
+    // once with status 1 (Qt itself would abort).
     static Application Open(int& argc, char** argv);
+
+    // The program's own words of its command line: argv[1] on, without the
+    // options that Open's application object takes for itself (-display,
+    // -platform, -geometry, -name, -title, -style, ... with the word each
+    // takes, also written with two dashes). For a start that reads its
+    // command line before Open.
+    static std::vector<std::string> ProgramArguments(int argc, char** argv);
 
     // The name of the menu entry (its .desktop file, without the suffix)
     // that starts the program: a Wayland desktop finds the windows' icon
@@ -66,6 +75,14 @@ public:
     struct Version { int major = 0, minor = 0, revision = 0; };
     static Version GetVersion();
     static void SetVersion(Version v);
+
+    // "--help" or "--version" as the first argument: writes usage() or
+    // "NAME MAJOR.MINOR.PATCH" (NAME as the program was started) with a line
+    // break to stdout and gives the exit status: 0, or 1 after a message on
+    // stderr where stdout did not take it. Nothing for every other command
+    // line. Opens nothing: it is for before Open.
+    static std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const std::function<std::string()>& usage,
+                                                  Version version);
 
     // Forms shown and not yet closed, the last shown last: the owner of a
     // new modal window is the last of them.

@@ -26,8 +26,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QRect PixelRect(const Geometry& g) {
-    const double tpp = drawing::TwipsPerPixel();
+// In the pixels of the form, tpp twips each.
+QRect PixelRect(const Geometry& g, double tpp) {
     auto px = [tpp](double t) { return static_cast<int>(std::lround(t / tpp)); };
     return QRect(px(g.left), px(g.top), px(g.width), px(g.height));
 }
@@ -43,6 +43,11 @@ Control::Control(Form& form, Geometry geometry, Control* container)
 
 Control::~Control() = default;
 
+QRect Control::pixelRect() const {
+    const QRect r = PixelRect(geometry_, form_.twipsPerPixel());
+    return container_ ? r : r.translated(form_.fitting_.originX, form_.fitting_.originY);
+}
+
 void Control::created(QWidget* w) {
     widget_ = w;
     geometry_ = design_;
@@ -50,6 +55,7 @@ void Control::created(QWidget* w) {
     if (!w) return;
     // Where the window's tick draws straight to the screen, so does a picture's.
     FormWidget* window = form_.widget_;
+    if (drawing::ImageDevice* image = pictureImage()) image->setScale(form_.fitting_.scale);
     if (drawing::ImageDevice* image = pictureImage(); image && window && w->parentWidget() == window) {
         image->straight = [window, w, image](const QRect& r) {
             return window->direct().pictureChanged(w, r, image->image());
@@ -71,10 +77,10 @@ void Control::placeWidget() {
         // A picture moved by a tick moves on the screen only; the toolkit
         // learns its place when it next paints the window itself.
         if (const drawing::ImageDevice* image = pictureImage())
-            if (window->direct().pictureMoved(widget_, PixelRect(geometry_), image->image())) return;
+            if (window->direct().pictureMoved(widget_, pixelRect(), image->image())) return;
         window->direct().sync();
     }
-    widget_->setGeometry(PixelRect(geometry_));
+    widget_->setGeometry(pixelRect());
 }
 
 void Control::Move(double left, double top) {
@@ -411,7 +417,7 @@ QWidget* PictureBox::create(QWidget* parent) {
     reset();
     auto* w = new PictureWidget(parent);
     w->background = drawing::ToQColor(pictureDesign_.backColor);
-    w->setGeometry(PixelRect(geometry_));
+    w->setGeometry(pixelRect());
     w->device.resize(w->size(), w->background);
     w->device.image().fill(w->background);
     if (!pictureDesign_.enabled) {

@@ -15,6 +15,7 @@
 
 class QWidget;
 class QImage;
+class QRect;
 
 namespace pendara::drawing {
 class ImageDevice;
@@ -62,6 +63,9 @@ protected:
     // A picture's image: a picture's moves and drawing may go straight to the screen.
     virtual drawing::ImageDevice* pictureImage() const { return nullptr; }
     void placeWidget();
+    // Where the control lies, in the pixels of its container's widget (the
+    // form's window where the form's layout lies in it).
+    QRect pixelRect() const;
     void created(QWidget* w);
     void destroyed();
 

@@ -11,6 +11,7 @@
 
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/form.h"
+#include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/lifelong.h"
 
 namespace pendara::toolkit {
@@ -49,11 +50,13 @@ private:
                 return;
             }
             // After the event, not inside Qt's dispatch of it: the unload
-            // handler may open windows or end the program.
-            QPointer<QWidget> still(w);
+            // handler may open windows or end the program. Reached through
+            // the window: a message box closed meanwhile has let go of it,
+            // and its form may be gone.
+            QPointer<FormWidget> still(static_cast<FormWidget*>(w));
             QMetaObject::invokeMethod(
-                qApp, [form, still] {
-                    if (still && form->Widget() == still) App::Dispatch([form] { form->Unload(); });
+                qApp, [still] {
+                    if (still && !still->closingByCode) App::Dispatch([&form = still->form()] { form.Unload(); });
                 },
                 Qt::QueuedConnection);
             return;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
@@ -17,6 +18,9 @@
 #include "curve/toolkit/controls.h"
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/screens.h"
+#include "curve/toolkit/screens_qt.h"
+#include "curve/native/foreign_window.h"
 #include "curve/native/native_background.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
@@ -30,6 +34,10 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
       direct_(*this, [this] { return lines(); }, ControlLineDots) {}
+
+FormWidget::~FormWidget() {
+    if (!closingByCode) form_.windowDeleted();
+}
 
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
@@ -63,25 +71,28 @@ void FormWidget::paintEvent(QPaintEvent* e) {
 
 std::vector<native::ShownLine> FormWidget::lines() const {
     // Whole dots, as drawLines rounds them on a screen of ratio 1.
-    const double tpp = drawing::TwipsPerPixel();
+    const double tpp = form_.twipsPerPixel();
+    const int x0 = form_.fitting_.originX, y0 = form_.fitting_.originY;
     auto dot = [tpp](double twips) { return static_cast<int>(std::lround(twips / tpp)); };
     std::vector<native::ShownLine> out;
     out.reserve(form_.lines_.size());
     for (const LineControl* line : form_.lines_)
-        out.push_back(native::ShownLine{QLine(dot(line->X1Twips()), dot(line->Y1Twips()), dot(line->X2Twips()), dot(line->Y2Twips())),
-                                drawing::ToQColor(line->BorderColor())});
+        out.push_back(native::ShownLine{QLine(x0 + dot(line->X1Twips()), y0 + dot(line->Y1Twips()),
+                                              x0 + dot(line->X2Twips()), y0 + dot(line->Y2Twips())),
+                                        drawing::ToQColor(line->BorderColor())});
     return out;
 }
 
 void FormWidget::drawLines(QPainter& p) const {
-    const double tpp = drawing::TwipsPerPixel();
+    const double tpp = form_.twipsPerPixel();
+    const QPointF origin(form_.fitting_.originX, form_.fitting_.originY);
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
         const double k = devicePixelRatioF();
         // Whole device dots, as the drawing's own lines are.
         auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
-        DrawControlLine(p, QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
-                        QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
+        DrawControlLine(p, origin + QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
+                        origin + QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
     }
 }
 
@@ -131,8 +142,24 @@ void FormWidget::mousePressEvent(QMouseEvent* e) {
 
 // ---- the form ----
 
+namespace {
+// The windows that the window owns (its child windows), the last made
+// first. Held weakly: a handler run for one may take others with it.
+std::vector<QPointer<FormWidget>> OwnedWindows(const QWidget* owner) {
+    std::vector<QPointer<FormWidget>> out;
+    const QObjectList& children = owner->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* window = dynamic_cast<FormWidget*>(*it)) out.emplace_back(window);
+    return out;
+}
+}  // namespace
+
 struct Form::Device {
     QEventLoop* modalLoop = nullptr;
+    // A maximized form's screen, whose size it follows.
+    QMetaObject::Connection screenSize, windowScreen;
+    // The host's window that an embedded form follows.
+    std::unique_ptr<native::ForeignWindowWatch> host;
 };
 
 Form::Form(FormDesign design) : design_(std::move(design)), caption_(design_.caption) {
@@ -171,8 +198,10 @@ void Form::Load() {
     SetCurrentX(0);
     SetCurrentY(0);
     maximized_ = false;
+    maximizedOn_.clear();
+    fitting_ = Fitting{};
 
-    Form* owner = App::ActiveForm();
+    Form* owner = design_.owned ? App::ActiveForm() : nullptr;
     QWidget* ownerWidget = (owner && owner != this) ? owner->Widget() : nullptr;
     Qt::WindowFlags flags = Qt::Window;
     switch (design_.border) {
@@ -285,6 +314,16 @@ void Form::Show() {
     if (!maximized_) place();
     App::formShown(this);
     widget_->show();
+    if (maximized_ && design_.border == Border::None && widget_->windowHandle()) {
+        // Moved to another screen (its own gone, or the compositor's
+        // choice): it covers that one.
+        QObject::disconnect(device_->windowScreen);
+        device_->windowScreen = QObject::connect(widget_->windowHandle(), &QWindow::screenChanged, widget_, [this] {
+            maximizedOn_.clear();
+            fillScreen();
+            NoteScreensChanged();
+        });
+    }
     widget_->activateWindow();
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
@@ -316,20 +355,52 @@ void Form::ShowModal() {
 
 void Form::Unload() {
     if (!widget_) return;
+    // An owned window goes with its owner, and counts as closed: its own
+    // unload handler runs and a modal wait on it returns.
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().Unload();
+    if (!widget_) return;
     Form_Unload();
     destroyWindow();
 }
 
 void Form::destroyWindow() {
     if (!widget_) return;
-    for (Timer* t : timers_) t->Stop();
-    for (Control* c : controls_) c->destroyed();
-    AttachDevice(nullptr);
+    // Deleting the window deletes the windows it owns: their forms let go
+    // of them first.
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().destroyWindow();
     FormWidget* w = widget_;
-    widget_ = nullptr;
+    releaseWindow();
     w->closingByCode = true;
     w->hide();
     w->deleteLater();
+    windowClosed();
+}
+
+// The window deleted by Qt under the form: the form closes as it would, but
+// without the deleting.
+void Form::windowDeleted() {
+    if (!widget_) return;
+    for (const QPointer<FormWidget>& owned : OwnedWindows(widget_))
+        if (owned && !owned->closingByCode) owned->form().destroyWindow();
+    FormWidget* w = widget_;
+    releaseWindow();
+    w->closingByCode = true;
+    windowClosed();
+}
+
+void Form::releaseWindow() {
+    device_->host.reset();
+    QObject::disconnect(device_->screenSize);
+    QObject::disconnect(device_->windowScreen);
+    for (Timer* t : timers_) t->Stop();
+    for (Control* c : controls_) c->destroyed();
+    AttachDevice(nullptr);
+    widget_ = nullptr;
+}
+
+void Form::windowClosed() {
     App::formClosed(this);
     if (device_->modalLoop) device_->modalLoop->quit();
 }
@@ -407,8 +478,29 @@ void Form::SetFormBackColor(drawing::Color c) {
 
 void Form::Maximize() {
     maximized_ = true;
+    fillScreen();
+}
+
+void Form::MaximizeOn(const std::string& screen) {
+    maximized_ = true;
+    maximizedOn_ = screen;
+    fillScreen();
+}
+
+std::string Form::ScreenName() const {
+    if (!widget_) return {};
+    const QScreen* screen = widget_->windowHandle() ? widget_->windowHandle()->screen() : widget_->screen();
+    return NameOf(screen ? screen : QGuiApplication::primaryScreen());
+}
+
+void Form::fillScreen() {
     if (!widget_) return;
-    QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = maximizedOn_.empty() ? nullptr : ScreenNamed(maximizedOn_);
+    if (screen) {
+        widget_->setScreen(screen);
+    } else {
+        screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    }
     if (design_.border == Border::None && screen) {
         // Without a border the window simply takes the whole screen; no
         // window manager is needed for that.
@@ -417,12 +509,16 @@ void Form::Maximize() {
         // itself: it asks the compositor for a fullscreen surface, which
         // has no decorations and is not tiled.
         if (native::OnWayland()) widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
+        // The screen's new size (another mode, a monitor changed) is the
+        // window's too.
+        QObject::disconnect(device_->screenSize);
+        device_->screenSize = QObject::connect(screen, &QScreen::geometryChanged, widget_, [this] { fillScreen(); });
     } else {
         widget_->setWindowState(widget_->windowState() | Qt::WindowMaximized);
     }
 }
 
-bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
+bool Form::ShowEmbedded(std::uintptr_t nativeWindow, EmbeddedFit fit) {
     Load();
     if (!widget_ || nativeWindow == 0) return false;
     // Asked of the window system first: a window of another program that
@@ -431,31 +527,88 @@ bool Form::ShowEmbedded(std::uintptr_t nativeWindow) {
     if (size.isEmpty()) return false;
     QWindow* host = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!host) return false;
+    // The host's window decides the size, not a screen the load maximized to.
+    maximized_ = false;
+    QObject::disconnect(device_->screenSize);
     widget_->setAttribute(Qt::WA_NativeWindow);
     widget_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     widget_->winId();
     widget_->windowHandle()->setParent(host);
     widget_->setGeometry(QRect(QPoint(0, 0), size));
+    if (fit == EmbeddedFit::AsOnItsScreen) followHost(nativeWindow);
     App::formShown(this);
     widget_->show();
     return true;
 }
 
-double Form::Left() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().x()) : 0; }
-double Form::Top() const { return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().y()) : 0; }
+void Form::followHost(std::uintptr_t nativeWindow) {
+    device_->host = std::make_unique<native::ForeignWindowWatch>(
+        nativeWindow, [this](const QRect& onScreen) { App::Dispatch([this, onScreen] { hostChanged(onScreen); }); });
+    hostChanged(native::ForeignWindowOnScreen(nativeWindow));
+}
+
+void Form::hostChanged(const QRect& onScreen) {
+    if (!widget_ || onScreen.isEmpty()) return;
+    const double k = widget_->devicePixelRatioF();
+    const QRect window(QPointF(onScreen.topLeft() / k).toPoint(), QSizeF(onScreen.size() / k).toSize());
+    // A window at least as large as its screen both ways is laid out at its
+    // own size, as a maximized form is at its screen's.
+    Fitting fitting;
+    const QScreen* screen = ScreenUnder(window);
+    const QSize whole = screen ? screen->geometry().size() : QSize();
+    const double scale =
+        whole.isEmpty() ? 1 : std::min(double(window.width()) / whole.width(), double(window.height()) / whole.height());
+    if (scale < 1) {
+        fitting.scale = scale;
+        const QSize fitted(static_cast<int>(std::lround(whole.width() * fitting.scale)),
+                           static_cast<int>(std::lround(whole.height() * fitting.scale)));
+        fitting.originX = (window.width() - fitted.width()) / 2;
+        fitting.originY = (window.height() - fitted.height()) / 2;
+        fitting.widthTwips = drawing::PixelsToTwips(whole.width());
+        fitting.heightTwips = drawing::PixelsToTwips(whole.height());
+    }
+    const bool rescaled = setFitting(fitting);
+    if (widget_->size() != window.size() || !widget_->isVisible()) {
+        widget_->setGeometry(QRect(QPoint(0, 0), window.size()));
+    } else if (rescaled) {
+        // The same size laid out anew (the window moved to a screen of
+        // another size): its handler learns of it as of a resize.
+        resized();
+    }
+}
+
+double Form::twipsPerPixel() const { return drawing::TwipsPerPixel() / fitting_.scale; }
+
+bool Form::setFitting(const Fitting& fitting) {
+    if (fitting == fitting_) return false;
+    fitting_ = fitting;
+    if (!widget_) return true;
+    if (widget_->image()) widget_->image()->setScale(fitting.scale);
+    for (Control* c : controls_) {
+        if (drawing::ImageDevice* image = c->pictureImage()) image->setScale(fitting.scale);
+        c->placeWidget();
+    }
+    return true;
+}
+
+double Form::Left() const { return widget_ ? widget_->frameGeometry().x() * twipsPerPixel() : 0; }
+double Form::Top() const { return widget_ ? widget_->frameGeometry().y() * twipsPerPixel() : 0; }
 double Form::Width() const {
-    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().width()) : design_.clientWidth;
+    if (!widget_) return design_.clientWidth;
+    return fitting_.widthTwips > 0 ? fitting_.widthTwips : widget_->frameGeometry().width() * twipsPerPixel();
 }
 double Form::Height() const {
-    return widget_ ? drawing::PixelsToTwips(widget_->frameGeometry().height()) : design_.clientHeight;
+    if (!widget_) return design_.clientHeight;
+    return fitting_.heightTwips > 0 ? fitting_.heightTwips : widget_->frameGeometry().height() * twipsPerPixel();
 }
 
 void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     if (!widget_) return;
-    const double tpp = drawing::TwipsPerPixel();
-    auto rect = [tpp](const double* e) {
-        const QPoint a(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
-        const QPoint b(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
+    const double tpp = twipsPerPixel();
+    const QPoint origin(fitting_.originX, fitting_.originY);
+    auto rect = [tpp, origin](const double* e) {
+        const QPoint a = origin + QPoint(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
+        const QPoint b = origin + QPoint(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
         return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     };
     // A tick's moves are found by comparing the lines at its start and end.

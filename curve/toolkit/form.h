@@ -15,6 +15,7 @@
 
 class QWidget;
 class QImage;
+class QRect;
 
 namespace pendara::toolkit {
 
@@ -26,6 +27,20 @@ class FormWidget;
 
 enum class Border { FixedSingle, FixedDialog, None };
 enum class StartPosition { Manual, CenterOwner, SystemDefault };
+// How a form shown inside another program's window takes its size.
+enum class EmbeddedFit {
+    // Laid out at the window's size in pixels.
+    Pixels,
+    // In a window smaller than the screen it lies on (either way): laid
+    // out as on the whole of that screen (Width and Height are the
+    // screen's), shown scaled down by the smaller of the two ratios of the
+    // window's sides to the screen's and centred, its background all round.
+    // In a larger one: laid out at the window's size, unscaled, as a form
+    // maximized on the screen is at the screen's. The form follows the
+    // window's size and place as they change. For a form whose controls
+    // draw (its own AutoRedraw image is not laid out so).
+    AsOnItsScreen,
+};
 
 struct FormDesign {
     std::string caption;
@@ -43,6 +58,9 @@ struct FormDesign {
     // it can, on X11): a change of BackColor then sends no image. For a
     // window that changes colour on every tick.
     bool backgroundBySystem = false;
+    // The form shown last owns the window when it loads (keeps it above
+    // itself and takes it along when it closes); false: it has no owner.
+    bool owned = true;
 };
 
 class Form : public drawing::Surface {
@@ -57,7 +75,8 @@ public:
     void Load();
     void Show();       // modeless
     void ShowModal();  // returns when the form has closed
-    // Runs Form_Unload, then destroys the window and its controls.
+    // Unloads the windows it owns first (they go with it), then runs
+    // Form_Unload and destroys the window and its controls.
     void Unload();
     bool IsLoaded() const { return widget_ != nullptr; }
     bool IsVisible() const;
@@ -66,13 +85,21 @@ public:
     void SetCaption(const std::string& caption);
     drawing::Color FormBackColor() const { return drawing::Surface::BackColor(); }
     void SetFormBackColor(drawing::Color c);
+    // A borderless form takes the whole of its screen, and keeps it when
+    // the screen changes size or the form is moved to another screen.
     void Maximize();
+    // The same on the named screen (one of ScreenNames()); a name that no
+    // screen has: the form's own screen.
+    void MaximizeOn(const std::string& screen);
+    // The screen the form's window is on (a name of ScreenNames()); empty
+    // while it is not loaded.
+    std::string ScreenName() const;
     // Shows the form inside a window of another program (a screen-saver
     // host's window, or the root window), covering it. False when there is
     // no such window on this display.
-    bool ShowEmbedded(std::uintptr_t nativeWindow);
-    // The root window of the display, for a host that asks for it; 0 where
-    // the window system has none (offscreen).
+    bool ShowEmbedded(std::uintptr_t nativeWindow, EmbeddedFit fit = EmbeddedFit::Pixels);
+    // The root window of the screen the program's windows open on, for a host
+    // that asks for it; 0 where the window system has none (offscreen).
     static std::uintptr_t RootWindow();
 
     // Outer position and size on the screen, in twips.
@@ -115,7 +142,26 @@ private:
     void addLine(LineControl* l) { lines_.push_back(l); }
     void addTimer(Timer* t) { timers_.push_back(t); }
     void lineMoved(double oldTwips[4], const double newTwips[4]);
+    // Where the form's layout lies in its window: from its top-left corner
+    // at the screen's resolution, or fitted into a host's window.
+    struct Fitting {
+        double scale = 1;  // the window's pixels per pixel of the layout
+        int originX = 0, originY = 0;  // the layout's top-left corner in the window
+        double widthTwips = 0, heightTwips = 0;  // 0: the window's size
+        bool operator==(const Fitting&) const = default;
+    };
+    // Twips per pixel of the window: the screen's, or more where the
+    // layout is scaled down.
+    double twipsPerPixel() const;
+    // True when it changed.
+    bool setFitting(const Fitting& fitting);
+    void fillScreen();
+    void followHost(std::uintptr_t nativeWindow);
+    void hostChanged(const QRect& onScreen);
     void destroyWindow();
+    void windowDeleted();
+    void releaseWindow();
+    void windowClosed();
     void place();
     void resized();
     void closeBox();
@@ -135,6 +181,8 @@ private:
     struct Device;
     std::unique_ptr<Device> device_;
     bool maximized_ = false;
+    std::string maximizedOn_;  // the screen asked for; empty: the form's own
+    Fitting fitting_;
 };
 
 }  // namespace pendara::toolkit

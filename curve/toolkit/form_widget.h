@@ -13,11 +13,18 @@ class Form;
 class FormWidget final : public QWidget {
 public:
     FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags);
+    // Deleted under its form (with its owner's window, say), it tells the
+    // form that the window is gone.
+    ~FormWidget() override;
+    Form& form() const { return form_; }
     drawing::ImageDevice* image() const { return image_.get(); }
     void useImage(bool on);
     // The running tick's drawing, straight to the window where it can.
     native::DirectPainter& direct() { return direct_; }
-    // Set while the toolkit itself closes the window: no close event then.
+    // Set once the form has let the window go (it closes it, or the form
+    // itself goes): no close event then, and the form is no longer to be
+    // reached through it. Until then the window is its form's and the form
+    // is alive.
     bool closingByCode = false;
 
 protected:

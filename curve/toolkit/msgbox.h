@@ -18,7 +18,8 @@ void MsgBox(const std::string& text, const std::string& title);
 class MessageBoxForm final : public Form {
 public:
     MessageBoxForm(const std::string& text, const std::string& title);
-    std::string Text() const { return Message.Caption(); }
+    // The text as given; the box shows it wrapped where it is wider than the screen.
+    std::string Text() const { return text_; }
     std::string Title() const { return Caption(); }
 
     Label Message;
@@ -30,6 +31,7 @@ private:
     static Geometry MessageGeometry(const std::string& text);
     static Geometry ButtonGeometry(const std::string& text);
     void OK_Click() { Unload(); }
+    std::string text_;
 };
 
 }  // namespace pendara::toolkit

@@ -83,7 +83,7 @@ ProfileText DecodeUtf16(std::string_view body, ProfileEncoding encoding) {
         }
     }
     if (body.size() % 2)
-        out.oddByte = body.substr(body.size() - 1);
+        out.oddByte.assign(1, body.back());
     return out;
 }
 

@@ -94,7 +94,16 @@ protected:
         return theta;
     }
 
+    // A test output folder whose first document is /dev/full.
+    std::string FullDiskFolder() {
+        const QString dir = QDir(full.path()).filePath("out");
+        QDir().mkpath(dir);
+        QFile::link("/dev/full", QDir(dir).filePath("print-1.pdf"));
+        return dir.toStdString();
+    }
+
     QTemporaryDir output;
+    QTemporaryDir full;
 };
 
 // ---- opening ----
@@ -332,6 +341,9 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
          [] { print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", true},
         {"a document that cannot be written",
          [] { print::ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ", false},
+        // Every write fails there, as on a full disk.
+        {"a document the disk takes none of", [&] { print::ThePrinter().SetOutputForTesting(FullDiskFolder()); },
+         "印刷データ", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

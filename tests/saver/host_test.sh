@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Pendara.scr under a screen-saver host: drawn into a window another program
-# made (-window-id), ended by SIGTERM with the settings file untouched; then
-# under the real xscreensaver daemon, which starts it on activation and
-# stops it on deactivation.
+# made (-window-id), ended by SIGTERM with the settings file untouched; the
+# picture of the whole screen scaled down into a smaller window, and a
+# window resized under the running saver followed; then under the real
+# xscreensaver daemon, which starts it on activation and stops it on
+# deactivation.
 #
 #   host_test.sh PENDARA_SCR PENDARA_INI HOST_WINDOW
 #
@@ -62,6 +64,54 @@ kill -TERM "$saver_pid"
 if wait_for 50 bash -c "! kill -0 $saver_pid"; then pass "SIGTERM ends the saver"; else fail "the saver outlived SIGTERM"; fi
 [ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
 
+# --- the picture of the whole screen fitted to the host's window: the
+# square 412 pixels wide on the 1024 x 768 screen, 400 / 1024 of that in a
+# 400 x 300 window; a window resized under the running saver is followed,
+# its picture scaled anew and painted to its edges.
+# The black square's box (WxH+X+Y) in a screenshot: every black pixel white,
+# everything else black, then the box of what is white.
+square_box() {
+  convert "$1" -fill red +opaque black -fill white -opaque black -fill black -opaque red -format '%@' info:- 2>/dev/null
+}
+# The pixels outside the square that are black: the host's own window showing.
+black_outside_square() {
+  local w h x y
+  IFS='x+' read -r w h x y <<< "$(square_box "$1")"
+  convert "$1" -fill white -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" -fill white +opaque black \
+    -format '%[fx:int(w*h*(1-mean)+0.5)]' info:-
+}
+"$host_window" 400 300 > "$work/host3-id" &
+pids+=($!)
+wait_for 100 test -s "$work/host3-id" || { echo "FAIL: no third host window"; exit 1; }
+host3=$(cat "$work/host3-id")
+XSCREENSAVER_WINDOW=$host3 "$saver" --root > "$work/saver3.log" 2>&1 &
+saver3_pid=$!
+pids+=($saver3_pid)
+shown_at() { xwininfo -children -id "$host3" | grep -q "$1+0+0"; }
+square_is() {
+  import -window "$host3" "$work/h.png" || return 1
+  case $(square_box "$work/h.png") in "$1x$1"+*) return 0 ;; *) return 1 ;; esac
+}
+if wait_for 100 shown_at 400x300 && wait_for 50 square_is 161; then
+  pass "a 400 x 300 host shows the square at 400/1024 of its 412 pixels"
+else
+  fail "in a 400 x 300 host: the saver's window $(xwininfo -children -id "$host3" | grep -o '[0-9]*x[0-9]*+0+0'), square $(square_box "$work/h.png")"
+fi
+for step in "1000 700 376" "1024 768 412" "200 150 80"; do
+  read -r width height side <<< "$step"
+  xdotool windowsize "$host3" "$width" "$height"
+  if wait_for 100 shown_at "${width}x$height" && wait_for 50 square_is "$side"; then
+    pass "the host resized to $width x $height: followed, the square $side pixels"
+  else
+    fail "the host resized to $width x $height: the saver's window $(xwininfo -children -id "$host3" | grep -o '[0-9]*x[0-9]*+0+0'), square $(square_box "$work/h.png")"
+  fi
+  black=$(black_outside_square "$work/h.png")
+  [ "$black" -eq 0 ] && pass "painted to the edges of the $width x $height host" ||
+    fail "$black pixels of the $width x $height host unpainted"
+done
+kill "$saver3_pid"
+wait "$saver3_pid" 2>/dev/null || true
+
 # --- the host goes and its window with it: nothing left to draw into
 "$host_window" 320 200 > "$work/host2-id" &
 host2_pid=$!
@@ -96,6 +146,17 @@ bad_request() {
 bad_request "a host variable naming no window" "no window 0xdeadbeef" env XSCREENSAVER_WINDOW=0xdeadbeef "$saver"
 bad_request "-window-id naming no window" "no window 0xdeadbeef" "$saver" -window-id 0xdeadbeef
 bad_request "a host's window where the windows are not X11 ones" "X screen-saver host" "$saver" -platform offscreen -root
+# A window that shows nothing, and a pixmap: nothing drawn there could be seen.
+for kind in input-only pixmap; do
+  "$host_window" --"$kind" 320 200 > "$work/$kind-id" &
+  pids+=($!)
+  wait_for 100 test -s "$work/$kind-id" || fail "no $kind made"
+done
+bad_request "-window-id naming an input-only window" "window $(cat "$work/input-only-id") is an input-only window" \
+  "$saver" -window-id "$(cat "$work/input-only-id")"
+bad_request "-window-id naming a pixmap" "$(cat "$work/pixmap-id") is a pixmap, not a window" \
+  "$saver" -window-id "$(cat "$work/pixmap-id")"
+bad_request "a host variable naming a pixmap" "is a pixmap" env XSCREENSAVER_WINDOW="$(cat "$work/pixmap-id")" "$saver" -root
 [ "$(cksum < "$settings")" = "$before" ] && pass "settings file untouched" || fail "the settings file changed"
 
 # --- the real xscreensaver daemon ---

@@ -439,6 +439,43 @@ TEST_F(SaverWindowTest, ResizeClearsThePictureAndRestartsTheTraceAtTheStartPoint
     EXPECT_EQ(window.Picture1.CurrentY(), 0);
 }
 
+TEST_F(SaverWindowTest, WindowGrownSmallerKeepsTheSquareInsideAndBouncingThere) {
+    // 800 x 600 pixels: 12000 x 9000 twips; the square takes 6180.
+    struct Row {
+        const char* name;
+        std::int16_t left, top;
+        std::int16_t leftAfter, topAfter;
+    };
+    const Row rows[] = {
+        {"past_the_right_edge", 20000, 1000, 5820, 1000},
+        {"past_the_bottom", 1000, 15000, 1000, 2820},
+        {"past_both", 20000, 15000, 5820, 2820},
+        {"partly_over_the_edge", 8000, 1000, 5820, 1000},
+        {"inside", 3000, 1000, 3000, 1000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Open(2, 3, 0.5f, 30, 45);
+        window.Widget()->resize(2000, 1500);
+        window.pictureLeft = r.left;
+        window.pictureTop = r.top;
+        window.Widget()->resize(800, 600);
+        EXPECT_EQ(window.pictureLeft, r.leftAfter);
+        EXPECT_EQ(window.pictureTop, r.topAfter);
+        if (r.leftAfter != r.left || r.topAfter != r.top) {
+            EXPECT_EQ(window.Picture1.Left(), r.leftAfter) << "moved there at once";
+            EXPECT_EQ(window.Picture1.Top(), r.topAfter);
+        }
+        // Bouncing inside from now on: after a turn the square comes in.
+        Tick(4);
+        EXPECT_LE(window.Picture1.Left() + window.Picture1.Width(), window.Width() + 45);
+        EXPECT_LE(window.Picture1.Top() + window.Picture1.Height(), window.Height() + 30);
+        Tick(4);
+        EXPECT_LE(window.Picture1.Left() + window.Picture1.Width(), window.Width() + 45);
+        window.SendKeyPress('q');
+    }
+}
+
 TEST_F(SaverWindowTest, GeneratorStartsFromTheSameStateAndColoursStayBelow255Cubed) {
     saver::SaverRandom a, b;
     float lowest = 1, highest = 0;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -415,7 +416,8 @@ protected:
         if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
         std::error_code ec;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const fs::path& f : {folder, config, user.parent_path()})
+            fs::permissions(f, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(config, ec);
         IniFile::TearDown();
     }
@@ -433,18 +435,41 @@ protected:
 constexpr const char* kInstalled = "; installed settings\r\n[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\n[Other]\r\nK=1\r\n";
 
 TEST_F(UserCopy, PathFollowsTheBaseDirectoryConvention) {
-    EXPECT_EQ(pendara::saver::UserIniFilePath(), user.string());
-    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // to be ignored
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        EXPECT_EQ(pendara::saver::UserIniFilePath(), std::string(home) + "/.config/pendara/Pendara.ini");
+    // Relative folders are ignored: the copy would land wherever the
+    // program happened to start.
+    const passwd* entry = ::getpwuid(::geteuid());
+    const std::string own =
+        entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) + "/.config/pendara/Pendara.ini" : "";
+    const std::string home = folder.string();
+    const std::string inHome = home + "/.config/pendara/Pendara.ini";
+    struct Row {
+        const char* name;
+        const char* config;  // nullptr: not set
+        const char* home;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"config_folder", config.c_str(), home.c_str(), user.string()},
+        {"relative_config", "relative/config", home.c_str(), inHome},
+        {"empty_config", "", home.c_str(), inHome},
+        {"no_config", nullptr, home.c_str(), inHome},
+        {"relative_home", nullptr, "relative/home", own},
+        {"current_folder_as_home", "relative/config", ".", own},
+        {"empty_home", nullptr, "", own},
+        {"no_home", nullptr, nullptr, own},
+    };
+    const char* savedHome = std::getenv("HOME");
+    const std::optional<std::string> saved = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    const auto set = [](const char* name, const char* value) {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    };
+    for (const Row& r : rows) {
+        set("XDG_CONFIG_HOME", r.config);
+        set("HOME", r.home);
+        EXPECT_EQ(pendara::saver::UserIniFilePath(), r.path) << r.name;
     }
-    ::unsetenv("XDG_CONFIG_HOME");
-    const std::string savedHome = home ? home : "";
-    ::setenv("HOME", folder.c_str(), 1);
-    EXPECT_EQ(pendara::saver::UserIniFilePath(), (folder / ".config/pendara/Pendara.ini").string());
-    if (savedHome.empty()) ::unsetenv("HOME");
-    else ::setenv("HOME", savedHome.c_str(), 1);
+    set("HOME", saved ? saved->c_str() : nullptr);
 }
 
 TEST_F(UserCopy, WritableInstallIsWrittenInPlace) {
@@ -510,6 +535,61 @@ TEST_F(UserCopy, ProtectedInstallGetsTheUsersCopy) {
         EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "Hs"), "6");
         ASSERT_NE(pendara::saver::WriteIniValue("Data", "Hs", "1"), 0) << "later writes go to the copy";
         EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "Hs"), "1");
+        fs::remove(expected);
+    }
+}
+
+// A copy behind a folder that cannot be searched may well be there: it is
+// the file in use and cannot be read, rather than the installed file shown
+// and then a write that fails on the copy.
+TEST_F(UserCopy, CopyBehindAFolderThatCannotBeSearchedIsTheFileInUse) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root: run as an ordinary user";
+    WriteBytes(file, kInstalled);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(user.parent_path());
+    WriteBytes(user, "[Data]\nM=5\n");
+    for (const fs::path& blocked : {user.parent_path(), config}) {
+        SCOPED_TRACE(blocked.string());
+        fs::permissions(blocked, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(pendara::saver::IniFilePath(), user.string());
+        EXPECT_EQ(pendara::saver::ReadIniValue("DATA", "M"), "") << "nothing of the installed file";
+        const auto problem = pendara::saver::IniReadProblem();
+        EXPECT_EQ(problem, std::optional<std::string>(std::strerror(EACCES)));
+        EXPECT_EQ(WriteSix(), 0);
+        EXPECT_EQ(pendara::saver::LastIniWritePath(), user.string());
+        fs::permissions(blocked, fs::perms::owner_all);
+        EXPECT_EQ(ReadBytes(user), "[Data]\nM=5\n");
+        EXPECT_EQ(ReadBytes(file), kInstalled);
+    }
+}
+
+// A link to a copy not made yet (a dotfile kept elsewhere): the first write
+// makes that copy through the link, from the installed file as every first
+// copy is made.
+TEST_F(UserCopy, LinkToNoFileYetGetsAFirstCopy) {
+    const fs::path target = config / "kept" / "Pendara.ini";
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed file" : "no installed file");
+        fs::remove_all(config);
+        fs::remove(file);
+        fs::create_directories(user.parent_path());
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(target, user);
+        const fs::path expected = folder.parent_path() / (folder.filename().string() + "-expected.ini");
+        fs::remove(expected);
+        if (installed) {
+            WriteBytes(file, kInstalled);
+            WriteBytes(expected, kInstalled);
+        }
+        ASSERT_TRUE(pendara::profile::WritePrivateProfileStrings("Data", kSix, expected));
+
+        EXPECT_EQ(pendara::saver::IniFilePath(), user.string());
+        ASSERT_NE(WriteSix(), 0) << pendara::saver::LastIniWriteError();
+        EXPECT_TRUE(fs::is_symlink(user)) << "the link stays";
+        EXPECT_EQ(ReadBytes(target), ReadBytes(expected)) << "the installed file's comments and sections kept";
+        if (installed) {
+            EXPECT_EQ(ReadBytes(file), kInstalled);
+        }
         fs::remove(expected);
     }
 }

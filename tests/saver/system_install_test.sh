@@ -3,7 +3,9 @@
 # lies in a folder the user cannot write. The dialog's OK leaves it byte for
 # byte and writes the user's own copy; the next dialog and the saver's
 # start-up read that copy; where no copy can be made, OK says so and the
-# installed file stays as it was.
+# installed file stays as it was. The installed Pendara.ini is the link to
+# the settings in the prefix's etc/; root's OK replaces the file it names
+# and leaves the link and the programs' folder as they are.
 #
 #   system_install_test.sh BUILD_DIR OK_HELPER
 set -euo pipefail
@@ -33,6 +35,8 @@ scr=$(find "$work/prefix" -name Pendara.scr -type f | head -n 1)
 app=$(dirname "$scr")
 ini=$app/Pendara.ini
 [ -f "$ini" ] || { echo "FAILED: no Pendara.ini beside $scr"; exit 1; }
+settings=$work/prefix/etc/pendara/Pendara.ini
+[ -L "$ini" ] && [ "$ini" -ef "$settings" ] || { echo "FAILED: $ini is not a link to $settings"; exit 1; }
 # Comments and a section of its own show that the copy keeps them.
 printf '; installed by the system\r\n[Data]\r\nM=6\r\nN=8\r\nS=0.5\r\nYs=30\r\nXs=45\r\nHs=2\r\n[Site]\r\nK=1\r\n' > "$ini"
 mkdir "$work/bin"
@@ -85,5 +89,28 @@ check "the message names the copy: $out" grep -q "$home2/.config/pendara/Pendara
 check "the message gives the reason: $out" grep -q "Not a directory" <<< "$out"
 check "the installed file changed" [ "$(sha256sum < "$ini")" = "$before" ]
 check "the first user's copy changed" cmp -s "$copy" "$expected"
+
+# Root's OK, where root may write the settings: into the file the link
+# names, which keeps its owner and mode; the link, the programs' folder and
+# the users' copies stay as they are, and root gets no copy of its own.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir "$work/expected-root"
+  cp "$settings" "$work/expected-root/Pendara.ini"
+  "$work/bin/ok_helper" "$work/expected-root" ok 4 5 6 7 1 1 > /dev/null
+  link_before=$(readlink "$ini")
+  app_before=$(ls -la "$app")
+  settings_state() { stat -c '%U:%G %a' "$settings"; ls -A "$(dirname "$settings")"; }
+  state_before=$(settings_state)
+  root_home=$(mktemp -d "$work/root-home.XXXXXX")
+  root_runtime=$(mktemp -d "$work/root-runtime.XXXXXX")
+  out=$(env -u XDG_CONFIG_HOME HOME="$root_home" XDG_RUNTIME_DIR="$root_runtime" \
+    "$work/bin/ok_helper" "$app" ok 4 5 6 7 1 1 2>&1) || { echo "FAILED: root's OK: $out"; fail=1; }
+  check "root's OK did not write the settings file" cmp -s "$settings" "$work/expected-root/Pendara.ini"
+  check "root's OK replaced the link: $(ls -l "$ini")" [ -L "$ini" ] && [ "$(readlink "$ini")" = "$link_before" ]
+  check "root's OK changed the programs' folder: $(ls -la "$app")" [ "$(ls -la "$app")" = "$app_before" ]
+  check "root's OK left the settings as: $(settings_state)" [ "$(settings_state)" = "$state_before" ]
+  check "root's OK made a copy of its own: $(ls -A "$root_home")" [ -z "$(ls -A "$root_home")" ]
+  check "root's OK changed the user's copy" cmp -s "$copy" "$expected"
+fi
 
 exit $fail

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Pendara.scr in a Wayland session (a headless sway, as an ordinary user):
-# "/S" covers the output as a fullscreen surface, its background changing
-# colour and the square moving, until a key, a click or a sideways move of
-# the pointer ends it (a vertical move and Shift do not); "/C" opens the
-# dialog whose preview covers the output and closes on a key while the
+# "/S" covers the output as a fullscreen surface (app_id pendara-saver),
+# its background changing colour and the square moving, until a key, a
+# click or a sideways move of the pointer ends it (a vertical move and Shift
+# do not); "/C" opens the
+# dialog (app_id pendara-saver-settings, the settings entry's, also for its
+# preview) whose preview covers the output and closes on a key while the
 # dialog stays; swayidle starts the saver when the session is idle; the
-# X screen-saver host's switches refuse to run without X; and when the
+# X screen-saver host's switches refuse to run without X; when the
 # compositor goes away under the saver or the preview, the program ends with
-# status 1 and leaves the settings file as it was.
+# status 1 and leaves the settings file as it was; and with a second output,
+# "/S" covers that one in black, ended there as on its own.
 #
 #   wayland_test.sh PENDARA_SCR PENDARA_INI WAYLAND_POINTER
 #
@@ -118,9 +121,11 @@ wait_for 50 cursor_drawn || true
 before=$(colours_at_pointer)
 start /S
 if wait_for 100 has_sway_window Form1; then
-  read -r _ geometry fullscreen < <(sway_window Form1 | cut -f 1,3,4)
+  read -r _ app_id geometry fullscreen < <(sway_window Form1)
   [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "/S is fullscreen over the 1920 x 1080 output" ||
     fail "/S window is $geometry, fullscreen $fullscreen"
+  [ "$app_id" = pendara-saver ] && pass "/S names the saver as its app (app_id $app_id)" ||
+    fail "/S has the app_id \"$app_id\", not pendara-saver"
   ticked_twice
   wait_for 50 cursor_gone || true
   during=$(colours_at_pointer)
@@ -177,15 +182,20 @@ settings_unchanged && pass "the saver left Pendara.ini as it was" || fail "the s
 # --- /C: the dialog and its preview.
 start /C
 if wait_for 100 has_sway_window "設定画面"; then
-  read -r fullscreen < <(sway_window "設定画面" | cut -f 4)
+  read -r app_id fullscreen < <(sway_window "設定画面" | cut -f 2,4)
   [ "$fullscreen" = 0 ] && pass "/C opens the dialog" || fail "the dialog is fullscreen"
+  [ "$app_id" = pendara-saver-settings ] && pass "the dialog names the settings entry (app_id $app_id)" ||
+    fail "the dialog has the app_id \"$app_id\", not pendara-saver-settings"
   shot dialog.png
   # From OK, which holds the focus: the list, m, n, cancel, preview.
   wl_keys -k Tab -k Tab -k Tab -k Tab -k Tab -k space
   if wait_for 100 has_sway_window Form1; then
-    read -r geometry fullscreen < <(sway_window Form1 | cut -f 3,4)
+    read -r app_id geometry fullscreen < <(sway_window Form1 | cut -f 2,3,4)
     [ "$geometry $fullscreen" = "1920x1080+0+0 1" ] && pass "the preview is fullscreen" ||
       fail "the preview is $geometry, fullscreen $fullscreen"
+    # Part of the settings dialog's run: a desktop groups it with the dialog.
+    [ "$app_id" = pendara-saver-settings ] && pass "the preview names the settings entry, as its dialog" ||
+      fail "the preview has the app_id \"$app_id\", not its dialog's pendara-saver-settings"
     ticked_twice
     shot preview.png
     wl_keys a
@@ -257,6 +267,71 @@ compositor_stops_under() {
 }
 compositor_stops_under "/S" Form1 /S
 compositor_stops_under "/C with a preview" "設定画面" /C
+
+# --- two outputs: the saver on the first, the second covered in black
+# with nothing of the desktop showing, its cursor hidden; a key, a click or
+# a sideways move there ends the saver, a vertical move does not.
+desktop='#3F3F3F'
+# The new output goes to the right of the first, at its size.
+wl swaymsg create_output >/dev/null
+for output in HEADLESS-1 HEADLESS-2; do wl swaymsg output "$output" background "$desktop" solid_color >/dev/null; done
+# The pointer tool's 1920 x 1080 spans both outputs now: x counts twice.
+over_the_cover() { wl_pointer at 1440 540; }
+# The pixels of the colour on the output.
+output_pixels_of() {
+  wl grim -o "$1" - 2>/dev/null | convert png:- -format %c histogram:info:- |
+    awk -v c="$2" 'toupper($3) == toupper(c) {n = $1} END {print n + 0}'
+}
+both_outputs() {
+  [ "$(sway_windows | awk -F '\t' '$1 == "Form1" {print $3, $4}' | sort | tr '\n' ' ')" = \
+    "1920x1080+0+0 1 1920x1080+1920+0 1 " ]
+}
+start_on_two_outputs() {
+  over_the_cover
+  start /S
+  if ! wait_for 100 both_outputs; then
+    fail "/S on two outputs: $(sway_windows | tr '\t\n' ' ;')"
+    stop_app
+    return 1
+  fi
+  ticked_twice
+}
+colours_at_cover_pointer() { wl grim -g "2860,520 40x40" - 2>/dev/null | convert png:- -format %k info:- 2>/dev/null; }
+over_the_cover
+wait_for 50 eval '[ "$(colours_at_cover_pointer)" -gt 1 ]' || true
+before=$(colours_at_cover_pointer)
+if start_on_two_outputs; then
+  pass "/S is fullscreen on both outputs"
+  shot two-outputs.png
+  wl grim -o HEADLESS-2 - >"$work/second.png" 2>/dev/null || true
+  [ "$(output_pixels_of HEADLESS-2 '#000000')" = $((1920 * 1080)) ] && pass "the second output is black" ||
+    fail "the second output is not all black: $(convert "$work/second.png" -format %c histogram:info:- | sort -rn | head -n 3 | tr '\n' ' ')"
+  for output in HEADLESS-1 HEADLESS-2; do
+    [ "$(output_pixels_of "$output" "$desktop")" = 0 ] && pass "nothing of the desktop shows on $output" ||
+      fail "the desktop shows on $(output_pixels_of "$output" "$desktop") pixels of $output"
+  done
+  case $(wl_pixel 0 0) in
+    *'(0,0,0)'*|'') fail "the saver's output shows no background colour" ;;
+    *) pass "the saver's output shows the background colour" ;;
+  esac
+  wait_for 50 eval '[ "$(colours_at_cover_pointer)" = 1 ]' || true
+  during=$(colours_at_cover_pointer)
+  [ "$before" -gt 1 ] && [ "$during" = 1 ] && pass "the cursor hides over the second output ($before colours, then $during)" ||
+    fail "the cursor shows over the second output (colours at the pointer: $before before, $during during)"
+  wl_pointer by 0 -40
+  ticked_twice
+  running && pass "a vertical move over the second output keeps the saver" ||
+    fail "a vertical move over the second output ended the saver"
+  stop_app
+fi
+for way in "wl_keys a" "wl_pointer click" "wl_pointer by 20 0"; do
+  start_on_two_outputs || continue
+  $way
+  status_after 50
+  [ "$status" = 0 ] && pass "$way over the second output ends the saver" ||
+    fail "after $way over the second output: status $status"
+  wait_for 50 eval '[ -z "$(sway_window Form1)" ]' || fail "a window of the saver stays after $way"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failed"

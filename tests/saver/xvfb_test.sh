@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Pendara.scr on a real X display: "/P" ends at once, "/C" opens the
-# settings dialog whose OK writes the file and ends the program, "/S" covers
-# the screen and ends on a key, a mouse button over the moving square or a
-# sideways move of the mouse.
+# settings dialog whose OK writes the file and ends the program, also after
+# Qt's own options ("-display :N /C"), "/S" covers the screen and ends on a
+# key, a mouse button over the moving square or a sideways move of the mouse.
 #
 #   xvfb_test.sh PENDARA_SCR PENDARA_INI DESTROY_WINDOW
 #
@@ -103,6 +103,19 @@ else
   fail "/C opened no window named 設定画面"
   stop
 fi
+
+# --- Qt's own options before the switch leave it the switch: the dialog on
+# the display that -display names, not the saver.
+shown_display=$DISPLAY
+env -u DISPLAY ./Pendara.scr -display "$shown_display" --platform xcb /C >"$work/out.log" 2>&1 &
+app_pid=$!
+if wait_for 100 has_window "設定画面"; then
+  has_window Form1 && fail "-display $shown_display /C also opened the saver" ||
+    pass "-display $shown_display /C opens the dialog there"
+else
+  fail "-display $shown_display /C opened no dialog: $(sed -n 1,3p "$work/out.log"); windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' ' ')"
+fi
+stop
 
 # --- /C: a preview that another program destroys counts as closed; the
 # dialog takes input again and its OK ends the program.

@@ -266,6 +266,14 @@ TEST_F(LiveCupsTest, MissingFileFailsWithAReason) {
     EXPECT_EQ(jobId, -7);
 }
 
+// The undoing of a job the scheduler took too late: by its number alone.
+TEST_F(LiveCupsTest, CancelJobCancelsAJobByItsNumber) {
+    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), UniqueTitle().c_str(), 0, nullptr);
+    ASSERT_GT(jobId, 0) << cupsLastErrorString();
+    EXPECT_TRUE(pendara::print::CancelJob(jobId)) << cupsLastErrorString();
+    EXPECT_EQ(JobRecordOf(jobId).state, IPP_JSTATE_CANCELED);
+}
+
 // A user's default (LPDEST wins over lpoptions and the scheduler's) that
 // names no queue: no printer, and the reason names the queue looked for.
 TEST_F(LiveCupsTest, DefaultNamingNoQueueIsNoPrinter) {

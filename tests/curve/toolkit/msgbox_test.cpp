@@ -1,5 +1,8 @@
 // The message box as a modal window: a test's driver receives it, reads its
 // text and closes it the ways a user can.
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -64,6 +67,55 @@ TEST_F(MsgBoxTest, LongTextWidensTheBoxAndKeepsTheButtonInside) {
     MsgBox("ok", "t");
     MsgBox(std::string(60, 'W'), "t");
     EXPECT_GT(longWidth, shortWidth);
+}
+
+// A line wider than the screen (a long path in a settings-file message)
+// goes on in further lines, so that the box and its OK button stay on the
+// screen; broken after a '/' where one fits, anywhere in a run without one.
+// A message that fits is shown exactly as given.
+TEST_F(MsgBoxTest, ALineWiderThanTheScreenIsWrappedToFitIt) {
+    std::string path = "/home";
+    while (path.size() < 330) path += "/abcdefghijklmnopqrstuvwxyz";
+    path += "/pendara/Pendara.ini";
+    struct Row {
+        const char* name;
+        std::string text;
+        bool wraps;
+        bool atSlashes;
+    };
+    const Row rows[] = {
+        {"short", "設定ファイルを読めませんでした。\nIs a directory", false, false},
+        {"long path", "設定ファイルを読めませんでした。\n" + path + "\nIs a directory", true, true},
+        {"long run without a break", std::string(400, 'W'), true, false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        App::SetModalDriver([&](Form& f) {
+            auto& box = dynamic_cast<MessageBoxForm&>(f);
+            EXPECT_EQ(box.Text(), row.text) << "the text as given";
+            const std::string shown = box.Message.Caption();
+            std::string joined;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i] != '\n') {
+                    joined += shown[i];
+                } else if (row.text[joined.size()] == '\n') {
+                    joined += '\n';
+                } else if (row.atSlashes) {
+                    EXPECT_EQ(shown[i - 1], '/') << "a path is broken after a slash";
+                }
+            }
+            EXPECT_EQ(joined, row.text) << "nothing is lost or added but line breaks";
+            EXPECT_EQ(shown != row.text, row.wraps) << shown;
+            EXPECT_LE(box.Widget()->width(), screen.width());
+            const QRect text = box.Message.Widget()->geometry();
+            const QFontMetrics metrics(box.Message.Widget()->font());
+            for (const QString& line : QString::fromStdString(shown).split('\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), text.width()) << line.toStdString();
+            EXPECT_TRUE(box.Widget()->rect().contains(box.OK.Widget()->geometry()));
+        });
+        MsgBox(row.text, "t");
+    }
 }
 
 }  // namespace

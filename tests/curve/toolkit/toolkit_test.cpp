@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QLabel>
 #include <QWidget>
 #include <QWindow>
@@ -156,6 +157,99 @@ TEST_F(ToolkitTest, AWindowOpenedOverAnotherNamesItsOwner) {
     owner.Unload();
 }
 
+// A form whose unload handler writes its name into a log shared with others.
+class NamedForm : public TestForm {
+public:
+    NamedForm(std::string name, std::string& order) : name_(std::move(name)), order_(order) {}
+
+protected:
+    void Form_Unload() override {
+        TestForm::Form_Unload();
+        order_ += name_ + ";";
+    }
+
+private:
+    std::string name_;
+    std::string& order_;
+};
+
+// An owned window goes with its owner, as if closed itself: the innermost
+// first, each through its own unload handler, and every modal wait on them
+// returns, so that the handlers that opened them go on.
+TEST_F(ToolkitTest, OwnedWindowsCloseWithTheirOwnerAndTheirModalWaitsReturn) {
+    std::string order;
+    NamedForm owner("owner", order), owned("owned", order), inner("inner", order);
+    owner.Show();
+    bool innerReturned = false, timedOut = false;
+    QTimer::singleShot(0, [&] {
+        App::Dispatch([&] {
+            QTimer::singleShot(0, [&] { App::Dispatch([&] { owner.Unload(); }); });
+            inner.ShowModal();
+            innerReturned = true;
+        });
+    });
+    // Waits that never return end the test instead of hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        App::Dispatch([] { App::End(); });
+    });
+    guard.start(10000);
+    try {
+        owned.ShowModal();
+    } catch (const ProgramEnded&) {
+    }
+    ASSERT_FALSE(timedOut) << "a modal wait did not return";
+    EXPECT_TRUE(innerReturned);
+    EXPECT_EQ(order, "inner;owned;owner;");
+    EXPECT_TRUE(App::ShownForms().empty());
+    for (const Form* f : {&owner, &owned, &inner}) EXPECT_FALSE(f->IsLoaded());
+}
+
+// However its owner goes, an owned window's form lets go of it and is
+// closed (its timers stopped, its drawing detached), and opens again over
+// the owner's new window. Qt deleting the owner's window under its form
+// takes the owned window along with no handler to run.
+TEST_F(ToolkitTest, AnOwnedWindowGoesWithItsOwnersWindowAndOpensAgain) {
+    struct Row {
+        const char* name;
+        void (*go)(Form& owner);
+        int unloads;
+    };
+    const Row rows[] = {
+        {"owner unloaded", [](Form& owner) { owner.Unload(); }, 1},
+        {"owner's window deleted", [](Form& owner) { delete owner.Widget(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestForm owner, owned;
+        owner.Show();
+        owned.Show();
+        ASSERT_EQ(owned.Widget()->parentWidget(), owner.Widget());
+        row.go(owner);
+        EXPECT_FALSE(owner.IsLoaded());
+        EXPECT_FALSE(owned.IsLoaded());
+        EXPECT_EQ(owned.unloads, row.unloads);
+        EXPECT_TRUE(App::ShownForms().empty());
+        owned.Timer1.Fire();
+        EXPECT_EQ(owned.ticks, 0);
+        owned.Line1.SetX2(100);
+        owned.Cls();
+        EXPECT_TRUE(owned.Image().isNull());
+        owned.Unload();
+        EXPECT_EQ(owned.unloads, row.unloads) << "closed already";
+
+        owner.Show();
+        owned.Show();
+        EXPECT_EQ(owned.Widget()->windowHandle()->transientParent(), owner.Widget()->windowHandle());
+        owned.Timer1.Fire();
+        EXPECT_EQ(owned.ticks, 1);
+        owner.Unload();
+        EXPECT_FALSE(owned.IsLoaded());
+    }
+}
+
 TEST_F(ToolkitTest, EndStopsTheHandlerAndClosesWindowsWithoutEvents) {
     TestForm f;
     f.Show();
@@ -287,3 +381,47 @@ TEST(ControlLineTest, DrawsTheStrokersDots) {
 
 }  // namespace
 }  // namespace pendara::toolkit
+
+// What a start reads of its command line before Qt takes its own options
+// out: the words Qt would leave it.
+TEST(ProgramArgumentsTest, QtOptionsAndTheirWordsAreTakenOut) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;  // after the program's name
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        {"none", {}, {}},
+        {"own_words_only", {"/C", "-root", "-window-id", "0x1"}, {"/C", "-root", "-window-id", "0x1"}},
+        {"display_before_the_switch", {"-display", ":5", "/C"}, {"/C"}},
+        {"two_dashes", {"--display", ":5", "--platform", "xcb", "/c"}, {"/c"}},
+        {"every_option_with_a_word",
+         {"-platform", "a", "-platformpluginpath", "b", "-platformtheme", "c", "-plugin", "d", "-qwindowgeometry",
+          "e", "-geometry", "f", "-qwindowtitle", "g", "-title", "h", "-qwindowicon", "i", "-icon", "j",
+          "-qmljsdebugger", "k", "-session", "l", "-style", "m", "-stylesheet", "n", "-name", "o", "-visual", "p",
+          "/P"},
+         {"/P"}},
+        {"options_alone_and_with_their_value",
+         {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb", "-qdevel", "-qdebug", "-style=fusion",
+          "-stylesheet=a.qss", "-qmljsdebugger=port:1", "/S"},
+         {"/S"}},
+        {"host_request_after_qt_options", {"-display", ":0", "--root"}, {"--root"}},
+        {"host_request_among_them", {"-fps", "-name", "x", "-window-id", "0x2"}, {"-fps", "-window-id", "0x2"}},
+        // Qt takes these with the word after them even where it starts
+        // with a dash or there is none.
+        {"a_word_that_looks_like_an_option", {"-title", "/C", "/S"}, {"/S"}},
+        {"last_option_without_its_word", {"/C", "-title"}, {"/C"}},
+        // These it takes only with a word after them.
+        {"last_option_kept", {"/C", "-display"}, {"/C", "-display"}},
+        {"not_qt_options", {"-displays", ":1", "---display", ":1", "-DISPLAY", "--", "", "/C"},
+         {"-displays", ":1", "---display", ":1", "-DISPLAY", "--", "", "/C"}},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> line{"Pendara.scr"};
+        line.insert(line.end(), r.words.begin(), r.words.end());
+        std::vector<char*> argv;
+        for (std::string& w : line) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(App::ProgramArguments(static_cast<int>(line.size()), argv.data()), r.left) << r.name;
+    }
+}
