@@ -32,13 +32,8 @@ public:
     // One line from a to b on its own, as QPainter::drawLine draws it with
     // that pen (a line of no length is its one dot).
     void Line(DeviceDot a, DeviceDot b);
-    // The dots Line sets where nothing clips the line, in the order it sets
-    // them; replaces what `dots` held.
-    static void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots);
 
 private:
-    explicit AliasedPolyline(std::vector<DeviceDot>& dots)
-        : pixels_(nullptr), stride_(0), width_(0), height_(0), colour_(0), dots_(&dots) {}
     enum Direction { None = 0, Down = 1, Up = 2, Vertical = 3, Rightward = 4, Leftward = 8, Horizontal = 12 };
     enum Caps { NoCaps = 0, CapBegin = 1, CapEnd = 2 };
     struct Pixel {
@@ -51,7 +46,6 @@ private:
     std::uint32_t* pixels_;
     int stride_, width_, height_;
     std::uint32_t colour_;
-    std::vector<DeviceDot>* dots_ = nullptr;  // the dots are collected, not set
 
     DeviceDot current_{};
     std::optional<DeviceDot> pending_;  // the end of the segment not yet drawn
@@ -62,5 +56,14 @@ private:
     Direction lastDir_ = None;
     bool lastAxisAligned_ = false;
 };
+
+// The dots of the one line from a to b as QPainter::drawLine sets them with
+// a one-dot opaque pen (AliasedPolyline::Line), in place of what `dots`
+// held, along the line's longer axis. Nothing is clipped. Where both ends
+// lie on the device, a painter that clips the line to a region (a repaint
+// of part of a window) sets exactly those of the dots inside it; a line
+// that runs off the device it draws from other dots. For drawing a line
+// elsewhere than into 32-bit pixels, or taking it down again dot by dot.
+void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots);
 
 }  // namespace pendara::drawing

@@ -132,7 +132,7 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
     currentY_ = y2;
     if (!device_) return;
     // A line on its own on a raster image needs no painter.
-    if (batchDepth_ == 0 && !painting_ && LineDots(x1, y1, x2, y2, color.value_or(foreColor_))) return;
+    if (batchDepth_ == 0 && !painting_ && LineIntoImage(x1, y1, x2, y2, color.value_or(foreColor_))) return;
     Painting& p = painting();
     // As UserToTwipsX/Y, with the device's size read once per painter.
     const DotMap map{userScale_, scaleLeft_, scaleTop_, scaleWidth_, scaleHeight_,
@@ -199,7 +199,7 @@ QImage* DirectImage(QPaintDevice* device, const QRect& box) {
 
 // The dots of one line set straight into the image, as drawLine sets them:
 // a painter begun and ended for one line would cost many times the line.
-bool Surface::LineDots(float x1, float y1, float x2, float y2, Color color) {
+bool Surface::LineIntoImage(float x1, float y1, float x2, float y2, Color color) {
     const std::optional<DotMap> map = Dots();
     if (!map) return false;
     const DeviceDot a = (*map)(x1, y1), b = (*map)(x2, y2);

@@ -33,7 +33,7 @@ inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
 // ratio 1, where nothing clips it: found without drawing it.
 inline std::vector<QPoint> ControlLineDots(const QLine& l) {
     std::vector<drawing::DeviceDot> dots;
-    drawing::AliasedPolyline::LineDots({l.x1(), l.y1()}, {l.x2(), l.y2()}, dots);
+    drawing::LineDots({l.x1(), l.y1()}, {l.x2(), l.y2()}, dots);
     std::vector<QPoint> out;
     out.reserve(dots.size());
     for (const drawing::DeviceDot d : dots) out.emplace_back(d.x, d.y);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,7 +148,7 @@ TEST(AliasedPolylineTest, LineDotsAreTheDotsDrawLineSets) {
             const auto [a, b] = row.ends(random);
             SCOPED_TRACE(std::string(row.name) + ": (" + std::to_string(a.x) + ", " + std::to_string(a.y) +
                          ") to (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
-            drawing::AliasedPolyline::LineDots(a, b, dots);
+            drawing::LineDots(a, b, dots);
             QImage actual(kSize, kSize, QImage::Format_RGB32);
             actual.fill(kBack);
             for (const drawing::DeviceDot d : dots) {
@@ -169,6 +170,36 @@ TEST(AliasedPolylineTest, LineDotsAreTheDotsDrawLineSets) {
                 ASSERT_EQ(actual, expected) << (whole ? "QPoint" : "QPointF");
             }
         }
+    }
+}
+
+// A line straight on the screen is taken down again dot by dot, as the
+// dots LineDots gives: whatever drew it last (a tick, or a repaint of part
+// of the window) must have set those of them it could and no others. Lines
+// on the image, under clips of one rectangle and of several that cut them.
+TEST(AliasedPolylineTest, AClippedLineSetsItsLineDotsInsideTheClip) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> end(0, kSize - 1), corner(0, kSize - 1);
+    std::vector<drawing::DeviceDot> dots;
+    for (int i = 0; i < 2000; ++i) {
+        const drawing::DeviceDot a{end(random), end(random)}, b{end(random), end(random)};
+        const QRect box = QRect(QPoint(corner(random), corner(random)), QPoint(corner(random), corner(random))).normalized();
+        const QRegion clip = i % 2 ? QRegion(box) : QRegion(box) + QRegion(box.translated(9, -23));
+        SCOPED_TRACE("(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") to (" + std::to_string(b.x) + ", " +
+                     std::to_string(b.y) + "), clip of " + std::to_string(clip.rectCount()));
+        drawing::LineDots(a, b, dots);
+        QImage actual(kSize, kSize, QImage::Format_RGB32);
+        actual.fill(kBack);
+        for (const drawing::DeviceDot d : dots)
+            if (clip.contains(QPoint(d.x, d.y))) actual.setPixel(d.x, d.y, kInk);
+        QImage expected(kSize, kSize, QImage::Format_RGB32);
+        expected.fill(kBack);
+        QPainter p(&expected);
+        p.setClipRegion(clip);
+        p.setPen(QPen(QColor::fromRgb(kInk), 0));
+        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        p.end();
+        ASSERT_EQ(actual, expected);
     }
 }
 
