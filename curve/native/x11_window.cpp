@@ -134,26 +134,6 @@ std::uint32_t X11Window::pixel(const QColor& c) const {
     return x11::PixelOf(c.rgb() & 0xFFFFFFu, {format_.red, format_.green, format_.blue});
 }
 
-void* X11Window::CurrentConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-std::uint32_t X11Window::createPixmap(const QSize& size) const {
-    const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
-    xcb_create_pixmap(Xcb(connection_), format_.depth, pixmap, window_,
-                      std::uint16_t(size.width()), std::uint16_t(size.height()));
-    return pixmap;
-}
-
-void X11Window::freePixmap(std::uint32_t pixmap) const {
-    if (pixmap) xcb_free_pixmap(Xcb(connection_), pixmap);
-}
-
-void X11Window::FreePixmap(void* connection, std::uint32_t pixmap) {
-    if (pixmap && connection && connection == CurrentConnection()) xcb_free_pixmap(Xcb(connection), pixmap);
-}
-
 void X11Window::fill(const QColor& c, const QRect& r) const {
     if (r.isEmpty()) return;
     const std::uint32_t colour = pixel(c);
@@ -175,8 +155,7 @@ void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
                    buffer.data());
 }
 
-void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, std::uint32_t drawable) const {
-    if (!drawable) drawable = window_;
+void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {
     const QRect r = from.intersected(image.rect());
     if (r.isEmpty()) return;
     const ConnectionState& s = StateOf(Xcb(connection_));
@@ -190,15 +169,15 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, st
         for (int i = 0; i < n; ++i)
             std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
                         rowBytes);
-        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, format_.gc, std::uint16_t(r.width()),
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, format_.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
                       std::int16_t(to.y() + y - from.y()), 0, format_.depth, std::uint32_t(rows.size()), rows.data());
     }
 }
 
-void X11Window::copy(const QRect& from, const QPoint& to, std::uint32_t pixmap) const {
+void X11Window::copy(const QRect& from, const QPoint& to) const {
     if (from.isEmpty()) return;
-    xcb_copy_area(Xcb(connection_), pixmap ? pixmap : window_, window_, format_.gc, std::int16_t(from.x()),
+    xcb_copy_area(Xcb(connection_), window_, window_, format_.gc, std::int16_t(from.x()),
                   std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
                   std::uint16_t(from.height()));
 }

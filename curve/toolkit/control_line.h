@@ -30,14 +30,12 @@ inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
 }
 
 // The dots DrawControlLine sets for a line between whole dots of a device of
-// ratio 1, where nothing clips it: found without drawing it.
-inline std::vector<QPoint> ControlLineDots(const QLine& l) {
-    std::vector<drawing::DeviceDot> dots;
+// ratio 1, found without drawing it, in place of what `out` held.
+inline void ControlLineDots(const QLine& l, std::vector<QPoint>& out) {
+    thread_local std::vector<drawing::DeviceDot> dots;
     drawing::LineDots({l.x1(), l.y1()}, {l.x2(), l.y2()}, dots);
-    std::vector<QPoint> out;
-    out.reserve(dots.size());
-    for (const drawing::DeviceDot d : dots) out.emplace_back(d.x, d.y);
-    return out;
+    out.resize(dots.size());
+    for (std::size_t i = 0; i < dots.size(); ++i) out[i] = QPoint(dots[i].x, dots[i].y);
 }
 
 }  // namespace pendara::toolkit
