@@ -34,11 +34,19 @@ bool DirectPainter::begin() {
     if (target_) return false;
     // Until the toolkit has painted what sync() handed back, the screen is
     // not what the window's images say.
-    if (repaintPending_ || window_.devicePixelRatioF() != 1.0) return false;
-    target_ = X11Window::Of(&window_);
-    if (!target_) return false;
-    if (watchedWindow_ != window_.windowHandle()) {
-        watchedWindow_ = window_.windowHandle();
+    QWindow* const window = window_.windowHandle();
+    if (repaintPending_ || !window || !window->handle() || !window->isExposed() || window->devicePixelRatio() != 1.0)
+        return false;
+    // The target is asked of the platform (a lookup of its own, and of the
+    // window's format) once for each platform window the widget gets.
+    if (!shownTarget_ || shownOn_ != window->handle() || shownTarget_->id() != window->winId()) {
+        shownTarget_ = X11Window::Of(&window_);
+        shownOn_ = shownTarget_ ? window->handle() : nullptr;
+        if (!shownTarget_) return false;
+    }
+    target_ = shownTarget_;
+    if (watchedWindow_ != window) {
+        watchedWindow_ = window;
         watchedWindow_->installEventFilter(this);
     }
     imageDirty_.clear();

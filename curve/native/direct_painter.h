@@ -80,7 +80,10 @@ private:
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
     std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf_;
-    std::optional<X11Window> target_;
+    std::optional<X11Window> target_;  // while a tick runs
+    // The window's target, and the platform window it was found for.
+    std::optional<X11Window> shownTarget_;
+    const void* shownOn_ = nullptr;
     QPointer<QObject> watchedWindow_;
     // This tick's changes.
     std::vector<ShownLine> linesBefore_;
