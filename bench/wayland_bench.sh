@@ -87,14 +87,9 @@ fi
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
-# The first window whose name starts with $1: its process, and its name.
-window_field() {
-  wl swaymsg -r -t get_tree | jq -r --arg p "$1" --arg f "$2" '[.. | objects | select(.pid != null and .name != null)
-    | select(.name | startswith($p)) | .[$f]] | first // empty'
-}
-has_window() { [ -n "$(window_field "$1" pid)" ]; }
+has_window() { [ -n "$(sway_window_field "$1" pid)" ]; }
 # θ at the end of the board's title.
-angle() { window_field "$1" name | sed -n 's/.*θ= *//p'; }
+angle() { sway_window_field "$1" name | sed -n 's/.*θ= *//p'; }
 # The GL, EGL and LLVM libraries the process has mapped, by name.
 gl_libraries() {
   grep -oE '/(libEGL|libGL|libGLX|libGLdispatch|libgbm|libglapi|libLLVM|[a-z0-9_]*_dri)[^/ ]*\.so[^/ ]*$' "/proc/$1/maps" |
@@ -121,7 +116,7 @@ measure() {
   fi
   wait_for 100 has_window "$name" || { echo "wayland_bench.sh: no window of the $kind's $who: $(tail -n 3 "$work/client.log")" >&2; exit 1; }
   sleep 1 # past the first full paint
-  pid=$(window_field "$name" pid)
+  pid=$(sway_window_field "$name" pid)
   time=$seconds
   [ "$kind" = saver ] || time=$board_seconds
   local c0 s0 a0 t0 c1 s1 a1 t1

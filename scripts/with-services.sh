@@ -77,22 +77,25 @@ wait_for() {
   done
 }
 
-# --- Xvfb: the first display number from 99 up that nobody holds.
+# --- Xvfb: it picks a free display number itself and says which, so runs
+# started at the same moment never end up sharing one server.
 start_xvfb() {
-  local n
-  for n in $(seq 99 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    xvfb_pid=$!
+  local number_file
+  number_file=$(mktemp)
+  exec 3>"$number_file"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  if wait_for 100 test -s "$number_file"; then
+    local n
+    n=$(cat "$number_file")
+    rm -f "$number_file"
     if wait_for 100 xdpyinfo -display ":$n"; then
       export DISPLAY=":$n" PENDARA_TEST_DISPLAY=":$n"
       return 0
     fi
-    # Lost a race for that number, or Xvfb failed: try the next one.
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
+  fi
+  rm -f "$number_file"
   echo "with-services.sh: could not start Xvfb" >&2
   return 1
 }

@@ -86,6 +86,12 @@ sway_windows() {
 # The line of sway_windows for the window named $1 (empty when there is none).
 sway_window() { sway_windows | awk -F '\t' -v name="$1" '$1 == name' | head -n 1; }
 has_sway_window() { [ -n "$(sway_window "$1")" ]; }
+# A field of the tree (name, pid, app_id ...) of the first window whose name
+# begins with $1; empty when there is none.
+sway_window_field() {
+  wl swaymsg -r -t get_tree | jq -r --arg p "$1" --arg f "$2" '[.. | objects | select(.pid != null and .name != null)
+    | select(.name | startswith($p)) | .[$f]] | first // empty'
+}
 
 # Keys typed by a virtual keyboard. The compositor drops the first key of a
 # new keyboard, so a harmless Shift goes first.

@@ -83,14 +83,7 @@ protected:
     void Fresh() {
         Restart();
         platform.random = saver::SaverRandom{};
-        saver::SaverSettings& s = saver::TheSettings();
-        s.M = 2.0f;
-        s.N = 3.0f;
-        s.S = 5.0f;
-        s.Ys = 30.0;
-        s.Xs = 40;
-        s.Hs = 7;
-        s.preview = -1;
+        UseScreenSettings();
         window().pictureLeft = 0;
         window().pictureTop = 0;
         window().hueCounter = 0;

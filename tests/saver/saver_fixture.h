@@ -2,7 +2,12 @@
 // What the saver's window tests share: system services a test drives by
 // hand (a cursor it moves, a recorder of the calls), a fresh settings record,
 // a private folder for Pendara.ini, and the message boxes shown.
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -90,6 +95,32 @@ public:
         saver::SetPlatformForTesting(nullptr);
         saver::SetExeFolderForTesting(std::nullopt);
         saver::TheSettings() = saver::SaverSettings{};
+    }
+
+    // The settings of the tests that read the running saver back from a
+    // screen: a square that moves both ways, a cycle every 144 ticks (720
+    // degrees at 5 a tick).
+    static void UseScreenSettings(double ys = 30.0, std::int16_t xs = 40) {
+        saver::SaverSettings& s = saver::TheSettings();
+        s.M = 2.0f;
+        s.N = 3.0f;
+        s.S = 5.0f;
+        s.Ys = ys;
+        s.Xs = xs;
+        s.Hs = 7;
+        s.preview = -1;
+    }
+    // The saver window as a full repaint draws it: the background of the
+    // tick, and the picture's image at its place.
+    static QImage FullRepaint() {
+        saver::Form1& window = saver::TheSaverWindow();
+        QImage expected(window.Widget()->size(), QImage::Format_RGB32);
+        const drawing::Color c = window.FormBackColor();
+        expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        QPainter p(&expected);
+        auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };
+        p.drawImage(px(window.Picture1.Left()), px(window.Picture1.Top()), window.Picture1.Image());
+        return expected;
     }
 
     std::string IniPath() const { return folder.path().toStdString() + "/Pendara.ini"; }

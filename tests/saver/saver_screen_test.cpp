@@ -4,9 +4,6 @@
 // bounce off an edge, a new cycle that clears the picture, and an exposure.
 // Run by on_own_xvfb.sh.
 #include <QGuiApplication>
-#include <QPainter>
-
-#include <cmath>
 
 #include "../screen_compare.h"
 #include "saver_fixture.h"
@@ -22,14 +19,7 @@ protected:
     }
     static saver::Form1& window() { return saver::TheSaverWindow(); }
     void Open(double ys, std::int16_t xs) {
-        saver::SaverSettings& s = saver::TheSettings();
-        s.M = 2.0f;
-        s.N = 3.0f;
-        s.S = 5.0f;
-        s.Ys = ys;
-        s.Xs = xs;
-        s.Hs = 7;
-        s.preview = -1;
+        UseScreenSettings(ys, xs);
         window().Load();
         window().Show();
         ASSERT_TRUE(WaitShown(*window().Widget()));
@@ -40,18 +30,7 @@ protected:
             ProcessEvents();
         }
     }
-    // The background of the tick, and the picture's image at its place.
-    static QImage Expected() {
-        const QWidget& w = *window().Widget();
-        QImage expected(w.size(), QImage::Format_RGB32);
-        const drawing::Color c = window().FormBackColor();
-        expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        QPainter p(&expected);
-        auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };
-        p.drawImage(px(window().Picture1.Left()), px(window().Picture1.Top()), window().Picture1.Image());
-        return expected;
-    }
-    static std::string Check() { return Differences(OnScreen(*window().Widget()), Expected()); }
+    static std::string Check() { return Differences(OnScreen(*window().Widget()), FullRepaint()); }
 };
 
 TEST_F(SaverScreenTest, ShowsTheTicksBackgroundAndPicture) {
