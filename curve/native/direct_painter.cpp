@@ -5,7 +5,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 namespace pendara::native {
@@ -163,7 +162,7 @@ void DirectPainter::sendImage(const QRegion& controls) {
     const QRect screen = window_.rect().intersected(image->rect());
     const QRect controlsBound = controls.boundingRect();
     // A rectangle of the image, around the controls.
-    const std::function<void(QRect)> put = [&](QRect r) {
+    auto put = [&](QRect r) {
         r = r.intersected(screen);
         if (r.isEmpty()) return;
         stale_ |= r;
@@ -177,21 +176,16 @@ void DirectPainter::sendImage(const QRegion& controls) {
     for (std::size_t i = 0; i < now.size() && i < linesBefore_.size(); ++i) {
         if (!movedLine(i)) continue;
         const QLine& was = linesBefore_[i].ends;
-        const QRect span = Span(was.p1(), was.p2());
         if (was.dx() == 0 || was.dy() == 0) {
-            // A level or upright line: every dot of its run on the window
-            // and outside the controls.
-            const QRect shown = span.intersected(screen);
-            const bool nearControls = shown.intersects(controlsBound);
-            if (nearControls) window_.update(QRegion(shown) & controls);
-            under_.clear();
-            for (int y = shown.top(); y <= shown.bottom(); ++y)
-                for (int x = shown.left(); x <= shown.right(); ++x)
-                    if (!nearControls || !controls.contains(QPoint(x, y))) under_.emplace_back(x, y);
-            stale_ |= shown;
-            restoreDots(under_, false, controls, put);
+            put(Span(was.p1(), was.p2()));
             continue;
         }
+        // Under a slanted line: the dots in the colour most of them have
+        // there (the paper) as dots of that colour, which the server draws
+        // far faster than it copies the rectangles they lie in; the others
+        // (an outline, or text the line crosses) as the small rectangles of
+        // the image around each run of them.
+        const QRect span = Span(was.p1(), was.p2());
         // A line that ran off the window was drawn from other dots than
         // its own (the toolkit's repaint clips it): its whole box comes back.
         if (!screen.contains(span)) {
@@ -199,123 +193,50 @@ void DirectPainter::sendImage(const QRegion& controls) {
             continue;
         }
         stale_ |= span;
-        restoreDots(dotsAt(i, was), span.intersects(controlsBound), controls, put);
+        const bool clear = !span.intersects(controlsBound);
+        const uchar* bits = image->constBits();
+        const qsizetype stride = image->bytesPerLine();
+        const std::vector<QPoint>& dots = dotsAt(i, was);
+        paper_.clear();
+        others_.clear();
+        for (std::size_t k = 0; k < dots.size(); ++k) {
+            const QPoint& d = dots[k];
+            if (!clear && controlsBound.contains(d) && controls.contains(d)) {
+                window_.update(QRect(d, QSize(1, 1)));
+                continue;
+            }
+            if (reinterpret_cast<const QRgb*>(bits + d.y() * stride)[d.x()] == paperColour_)
+                paper_.push_back(d);
+            else
+                others_.push_back(k);
+        }
+        target_->points(QColor::fromRgb(paperColour_), paper_);
+        // A run ends at a gap of more than a few dots, and after some dots
+        // at most, so that its rectangle stays small along a slanted line.
+        constexpr std::size_t kGap = 4, kRun = 16;
+        QRect run;
+        std::size_t runStart = 0, runEnd = 0;
+        for (const std::size_t k : others_) {
+            if (!run.isEmpty() && (k > runEnd + kGap || k >= runStart + kRun)) {
+                put(run);
+                run = QRect();
+            }
+            if (run.isEmpty()) runStart = k;
+            run |= QRect(dots[k], QSize(1, 1));
+            runEnd = k;
+        }
+        if (!run.isEmpty()) put(run);
+        // Where most dots were not of that colour, the paper is likely
+        // another one: one of theirs.
+        if (others_.size() > paper_.size()) {
+            const QPoint& d = dots[others_[others_.size() / 2]];
+            paperColour_ = reinterpret_cast<const QRgb*>(bits + d.y() * stride)[d.x()];
+        }
     }
     for (const QRect& r : imageDirty_) put(r);
     for (std::size_t i = 0; i < now.size(); ++i)
         if (movedLine(i)) stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
     drawLines(now, controls);
-}
-
-// The image's dots under a line's old place, all on the window, back on the
-// screen: those of the few colours most of them have (the paper, the grid,
-// the figure) drawn in that colour, which the server does far faster than
-// it copies the image around them and for a fraction of the bytes; those of
-// the rest (text the line crosses, say) as the small rectangles of the
-// image around each run of them. Dots under a control go to the toolkit.
-void DirectPainter::restoreDots(const std::vector<QPoint>& dots, bool nearControls, const QRegion& controls,
-                                const std::function<void(QRect)>& put) {
-    // Colours counted, and drawn as colours: at most so many, each with
-    // enough dots to be worth its requests.
-    constexpr std::size_t kCounted = 16, kDrawn = 6, kLeast = 3;
-    const QImage& image = *image_;
-    const uchar* bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    auto colourAt = [&](const QPoint& d) { return reinterpret_cast<const QRgb*>(bits + d.y() * stride)[d.x()]; };
-    shadesUsed_ = 0;
-    shadeOf_.assign(dots.size(), -1);
-    for (std::size_t k = 0; k < dots.size(); ++k) {
-        const QPoint& d = dots[k];
-        if (nearControls && controls.contains(d)) {
-            window_.update(QRect(d, QSize(1, 1)));
-            shadeOf_[k] = -2;
-            continue;
-        }
-        const QRgb rgb = colourAt(d);
-        std::size_t s = 0;
-        while (s < shadesUsed_ && shades_[s].rgb != rgb) ++s;
-        if (s == shadesUsed_) {
-            if (shadesUsed_ == kCounted) continue;
-            if (shades_.size() == shadesUsed_) shades_.emplace_back();
-            shades_[s].rgb = rgb;
-            shades_[s].count = 0;
-            shades_[s].runs.clear();
-            ++shadesUsed_;
-        }
-        ++shades_[s].count;
-        shadeOf_[k] = int(s);
-    }
-    // The colours with the most dots are drawn; a dot of any other is sent.
-    std::array<bool, kCounted> drawn{};
-    for (std::size_t n = 0; n < kDrawn; ++n) {
-        std::size_t best = shadesUsed_;
-        for (std::size_t s = 0; s < shadesUsed_; ++s)
-            if (!drawn[s] && shades_[s].count >= kLeast && (best == shadesUsed_ || shades_[s].count > shades_[best].count))
-                best = s;
-        if (best == shadesUsed_) break;
-        drawn[best] = true;
-    }
-    others_.clear();
-    for (std::size_t k = 0; k < dots.size(); ++k) {
-        const int s = shadeOf_[k];
-        if (s == -2) continue;
-        if (s >= 0 && drawn[std::size_t(s)])
-            shades_[std::size_t(s)].runs.add(dots[k]);
-        else
-            others_.push_back(k);
-    }
-    for (std::size_t s = 0; s < shadesUsed_; ++s) {
-        if (!drawn[s]) continue;
-        Runs& runs = shades_[s].runs;
-        runs.close();
-        target_->dots(QColor::fromRgb(shades_[s].rgb), runs.points, runs.rects);
-    }
-    // A run of other dots ends at a gap of more than a few dots, and after
-    // some dots at most, so that its rectangle stays small along a slanted
-    // line.
-    constexpr std::size_t kGap = 4, kRun = 16;
-    QRect run;
-    std::size_t runStart = 0, runEnd = 0;
-    for (const std::size_t k : others_) {
-        if (!run.isEmpty() && (k > runEnd + kGap || k >= runStart + kRun)) {
-            put(run);
-            run = QRect();
-        }
-        if (run.isEmpty()) runStart = k;
-        run |= QRect(dots[k], QSize(1, 1));
-        runEnd = k;
-    }
-    if (!run.isEmpty()) put(run);
-}
-
-void DirectPainter::Runs::clear() {
-    points.clear();
-    rects.clear();
-    open = QRect();
-}
-
-void DirectPainter::Runs::add(const QPoint& d) {
-    if (!open.isEmpty()) {
-        const bool row = open.height() == 1 && d.y() == open.y() &&
-                         (d.x() == open.left() - 1 || d.x() == open.right() + 1);
-        const bool column = open.width() == 1 && d.x() == open.x() &&
-                            (d.y() == open.top() - 1 || d.y() == open.bottom() + 1);
-        if (row || column) {
-            open |= QRect(d, QSize(1, 1));
-            return;
-        }
-        close();
-    }
-    open = QRect(d, QSize(1, 1));
-}
-
-void DirectPainter::Runs::close() {
-    if (open.isEmpty()) return;
-    if (open.width() == 1 && open.height() == 1)
-        points.push_back(open.topLeft());
-    else
-        rects.push_back(open);
-    open = QRect();
 }
 
 // The dots a repaint sets for the slanted line l, the i-th line control:
@@ -346,12 +267,15 @@ void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion
             }
             continue;
         }
-        const bool nearControls = span.intersects(controlsBound);
-        drawn_.clear();
-        for (const QPoint& d : dotsAt(i, l))
-            if (!nearControls || !controls.contains(d)) drawn_.add(d);
-        drawn_.close();
-        target_->dots(lines[i].color, drawn_.points, drawn_.rects);
+        const std::vector<QPoint>& dots = dotsAt(i, l);
+        if (!span.intersects(controlsBound)) {
+            target_->points(lines[i].color, dots);
+        } else {
+            std::vector<QPoint> outside;
+            for (const QPoint& d : dots)
+                if (!controls.contains(d)) outside.push_back(d);
+            target_->points(lines[i].color, outside);
+        }
     }
 }
 

@@ -71,27 +71,8 @@ private:
         QRegion dirty;       // picture pixels changed this tick
         const QImage* image = nullptr;
     };
-    // Dots of one colour in the order a line sets them, as the requests
-    // that draw them: a row or column of neighbours as one rectangle, a dot
-    // alone as a point.
-    struct Runs {
-        std::vector<QPoint> points;
-        std::vector<QRect> rects;
-        QRect open;
-        void clear();
-        void add(const QPoint& d);
-        void close();
-    };
-    // One colour of the image under a line's old place, with its dots.
-    struct Shade {
-        QRgb rgb = 0;
-        std::size_t count = 0;
-        Runs runs;
-    };
     Picture& picture(QWidget* w);
     void sendImage(const QRegion& controls);
-    void restoreDots(const std::vector<QPoint>& dots, bool nearControls, const QRegion& controls,
-                     const std::function<void(QRect)>& put);
     void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
@@ -124,16 +105,11 @@ private:
     std::string lastCaption_;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
-    // Kept from tick to tick for their room: the dots of a level or upright
-    // line's old place, the colours under an old place (the first
-    // shadesUsed_) and each dot's among them, the dots of other colours,
-    // and a line's dots outside the controls.
-    std::vector<QPoint> under_;
-    std::vector<Shade> shades_;
-    std::size_t shadesUsed_ = 0;
-    std::vector<int> shadeOf_;
+    // The dots a slanted line's old place gets back: those in the colour
+    // most of the image has under the lines, and the places of the others.
+    QRgb paperColour_ = 0xFFFFFFFFu;
+    std::vector<QPoint> paper_;
     std::vector<std::size_t> others_;
-    Runs drawn_;
 };
 
 }  // namespace pendara::native

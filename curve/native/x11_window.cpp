@@ -143,26 +143,16 @@ void X11Window::fill(const QColor& c, const QRect& r) const {
     xcb_poly_fill_rectangle(Xcb(connection_), window_, format_.gc, 1, &rect);
 }
 
-void X11Window::dots(const QColor& c, const std::vector<QPoint>& points, const std::vector<QRect>& rects) const {
-    if (points.empty() && rects.empty()) return;
+void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
+    if (dots.empty()) return;
     const std::uint32_t colour = pixel(c);
     xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
+    static std::vector<xcb_point_t> buffer;
+    buffer.clear();
+    for (const QPoint& d : dots) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
     // Well under any request limit: a line control is at most a screen long.
-    if (!points.empty()) {
-        static std::vector<xcb_point_t> buffer;
-        buffer.clear();
-        for (const QPoint& d : points) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
-        xcb_poly_point(Xcb(connection_), XCB_COORD_MODE_ORIGIN, window_, format_.gc, std::uint32_t(buffer.size()),
-                       buffer.data());
-    }
-    if (!rects.empty()) {
-        static std::vector<xcb_rectangle_t> buffer;
-        buffer.clear();
-        for (const QRect& r : rects)
-            buffer.push_back(xcb_rectangle_t{std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
-                                             std::uint16_t(r.height())});
-        xcb_poly_fill_rectangle(Xcb(connection_), window_, format_.gc, std::uint32_t(buffer.size()), buffer.data());
-    }
+    xcb_poly_point(Xcb(connection_), XCB_COORD_MODE_ORIGIN, window_, format_.gc, std::uint32_t(buffer.size()),
+                   buffer.data());
 }
 
 void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {

@@ -47,7 +47,7 @@ public:
     std::uint32_t pixel(const QColor& c) const;
     // Dots and filled rectangles of one colour on the window.
     void fill(const QColor& c, const QRect& r) const;
-    void dots(const QColor& c, const std::vector<QPoint>& points, const std::vector<QRect>& rects) const;
+    void points(const QColor& c, const std::vector<QPoint>& dots) const;
     void setBackground(const QColor& c) const;
     // Clears r to the window's background.
     void clear(const QRect& r) const;
