@@ -30,6 +30,9 @@ struct ConnectionState {
         xcb_window_t root;
         std::uint8_t depth;
         xcb_gcontext_t gc;
+        // The foreground last set: the server validates a GC anew for its
+        // next drawing after every change.
+        std::optional<std::uint32_t> foreground;
     };
     std::vector<Gc> gcs;
     // The windows drawn into lately, by their id and the toolkit's platform
@@ -69,8 +72,18 @@ xcb_gcontext_t GcFor(ConnectionState& s, xcb_window_t root, std::uint8_t depth, 
     const xcb_gcontext_t gc = xcb_generate_id(s.connection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(s.connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    s.gcs.push_back({root, depth, gc});
+    s.gcs.push_back({root, depth, gc, std::nullopt});
     return gc;
+}
+
+void SetForeground(xcb_connection_t* c, xcb_gcontext_t gc, std::uint32_t colour) {
+    for (ConnectionState::Gc& g : StateOf(c).gcs) {
+        if (g.gc != gc) continue;
+        if (g.foreground == colour) return;
+        g.foreground = colour;
+        break;
+    }
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
 }
 
 // The screen, depth and visual of the window, asked of the server once (a
@@ -137,7 +150,7 @@ std::uint32_t X11Window::pixel(const QColor& c) const {
 void X11Window::fill(const QColor& c, const QRect& r) const {
     if (r.isEmpty()) return;
     const std::uint32_t colour = pixel(c);
-    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
+    SetForeground(Xcb(connection_), format_.gc, colour);
     const xcb_rectangle_t rect{std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
                                std::uint16_t(r.height())};
     xcb_poly_fill_rectangle(Xcb(connection_), window_, format_.gc, 1, &rect);
@@ -146,7 +159,7 @@ void X11Window::fill(const QColor& c, const QRect& r) const {
 void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
     if (dots.empty()) return;
     const std::uint32_t colour = pixel(c);
-    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
+    SetForeground(Xcb(connection_), format_.gc, colour);
     static std::vector<xcb_point_t> buffer;
     buffer.clear();
     for (const QPoint& d : dots) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
