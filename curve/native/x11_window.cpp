@@ -176,12 +176,21 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) co
     // As many whole rows a request as the server takes.
     const int rowsPerRequest = std::max<int>(1, int((s.maxRequestBytes - 64) / rowBytes));
     static std::vector<std::uint8_t> rows;
+    const uchar* const bits = image.constBits() + std::size_t(r.x()) * 4;
+    const std::size_t stride = std::size_t(image.bytesPerLine());
     for (int y = r.top(); y <= r.bottom(); y += rowsPerRequest) {
         const int n = std::min(rowsPerRequest, r.bottom() + 1 - y);
         rows.resize(rowBytes * std::size_t(n));
-        for (int i = 0; i < n; ++i)
-            std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
-                        rowBytes);
+        const uchar* row = bits + stride * std::size_t(y);
+        if (rowBytes == 4) {
+            // A column (an upright line's old place): one pixel a row, read
+            // in a loop of plain loads that go out together.
+            auto* out = reinterpret_cast<std::uint32_t*>(rows.data());
+            for (int i = 0; i < n; ++i, row += stride) out[i] = *reinterpret_cast<const std::uint32_t*>(row);
+        } else {
+            for (int i = 0; i < n; ++i, row += stride)
+                std::memcpy(rows.data() + rowBytes * std::size_t(i), row, rowBytes);
+        }
         xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, format_.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
                       std::int16_t(to.y() + y - from.y()), 0, format_.depth, std::uint32_t(rows.size()), rows.data());
