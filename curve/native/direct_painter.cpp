@@ -197,6 +197,12 @@ void DirectPainter::sendImage(const QRegion& controls) {
         const uchar* bits = image->constBits();
         const qsizetype stride = image->bytesPerLine();
         const std::vector<QPoint>& dots = dotsAt(i, was);
+        // The colours read first, in a loop of their own: the image's rows
+        // are seldom in the cache between ticks, and reads that nothing
+        // else waits on go out together.
+        colours_.resize(dots.size());
+        for (std::size_t k = 0; k < dots.size(); ++k)
+            colours_[k] = reinterpret_cast<const QRgb*>(bits + dots[k].y() * stride)[dots[k].x()];
         paper_.clear();
         others_.clear();
         for (std::size_t k = 0; k < dots.size(); ++k) {
@@ -205,7 +211,7 @@ void DirectPainter::sendImage(const QRegion& controls) {
                 window_.update(QRect(d, QSize(1, 1)));
                 continue;
             }
-            if (reinterpret_cast<const QRgb*>(bits + d.y() * stride)[d.x()] == paperColour_)
+            if (colours_[k] == paperColour_)
                 paper_.push_back(d);
             else
                 others_.push_back(k);

@@ -108,6 +108,7 @@ private:
     // The dots a slanted line's old place gets back: those in the colour
     // most of the image has under the lines, and the places of the others.
     QRgb paperColour_ = 0xFFFFFFFFu;
+    std::vector<QRgb> colours_;  // the image's under the line's dots
     std::vector<QPoint> paper_;
     std::vector<std::size_t> others_;
 };
