@@ -39,17 +39,9 @@ if [ $with_x11 = 0 ] && [ $with_wayland = 0 ]; then
   exit 77
 fi
 
-work=$(mktemp -d)
-chmod 0755 "$work"
+open_wayland_work
 xvfb_pid=""
-cleanup() {
-  stop_app
-  stop_sway
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+test_cleanup() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
 
 # The programs and the saver's settings in a folder the test user can reach.
 app=$(test_user_dir "$work")

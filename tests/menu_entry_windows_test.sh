@@ -26,17 +26,9 @@ figure=$1 scr=$2 packaging=$(cd "$3" && pwd)
 # shellcheck source=wayland_lib.sh
 . "$here/wayland_lib.sh"
 
-work=$(mktemp -d)
-chmod 0755 "$work"
+open_wayland_work
 xvfb_pid=""
-cleanup() {
-  stop_app
-  stop_sway
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+test_cleanup() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
 
 # The programs in a folder of their own with the settings file, and the
 # launchers as the install makes them.

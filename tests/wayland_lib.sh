@@ -1,6 +1,7 @@
 # Shared by the tests that run programs under a headless Wayland compositor
-# (sourced, not run). Needs $work, a temporary folder of the test's own, and
-# test_user_lib.sh and display_lib.sh sourced before it.
+# (sourced, not run). Needs test_user_lib.sh and display_lib.sh sourced
+# before it, and $work, a temporary folder of the test's own, which
+# open_wayland_work makes.
 #
 # sway runs headless with one 1920 x 1080 output, as the test user (it
 # refuses root), in a runtime folder of its own; the programs run as the
@@ -11,6 +12,30 @@
 wayland_tools_present() {
   command -v sway >/dev/null && command -v swaymsg >/dev/null && command -v grim >/dev/null &&
     command -v wtype >/dev/null && command -v jq >/dev/null
+}
+
+# Ends the test with exit 77 (skipped) where they are not.
+skip_without_wayland_tools() {
+  if ! wayland_tools_present; then
+    echo "skipped: sway, swaymsg, grim, wtype or jq is not installed"
+    exit 77
+  fi
+}
+
+# Makes $work and, when the test ends, stops its program, whatever the
+# test's own test_cleanup stops (where it defines one) and the compositor,
+# then takes $work away.
+open_wayland_work() {
+  work=$(mktemp -d)
+  chmod 0755 "$work"
+  trap close_wayland_work EXIT
+}
+close_wayland_work() {
+  stop_app
+  if declare -F test_cleanup >/dev/null; then test_cleanup; fi
+  stop_sway
+  wait 2>/dev/null || true
+  rm -rf "$work"
 }
 
 # Starts the compositor. Sets wl_dir (its runtime folder, also the test

@@ -23,20 +23,8 @@ here=$(dirname "$0")
 . "$here/../test_user_lib.sh"
 # shellcheck source=../wayland_lib.sh
 . "$here/../wayland_lib.sh"
-if ! wayland_tools_present; then
-  echo "skipped: sway, swaymsg, grim, wtype or jq is not installed"
-  exit 77
-fi
-
-work=$(mktemp -d)
-chmod 0755 "$work"
-cleanup() {
-  stop_app
-  stop_sway
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+skip_without_wayland_tools
+open_wayland_work
 
 app=$(test_user_dir "$work")
 chmod 0755 "$app"

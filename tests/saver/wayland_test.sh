@@ -29,24 +29,10 @@ here=$(dirname "$0")
 . "$here/../test_user_lib.sh"
 # shellcheck source=../wayland_lib.sh
 . "$here/../wayland_lib.sh"
-if ! wayland_tools_present; then
-  echo "skipped: sway, swaymsg, grim, wtype or jq is not installed"
-  exit 77
-fi
-
-work=$(mktemp -d)
-chmod 0755 "$work"
+skip_without_wayland_tools
+open_wayland_work
 idle_pid=""
-cleanup() {
-  stop_app
-  if [ -n "$idle_pid" ]; then
-    kill_tree "$idle_pid"
-  fi
-  stop_sway
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+test_cleanup() { [ -z "$idle_pid" ] || kill_tree "$idle_pid"; }
 
 # The program, its settings file and the pointer tool in a folder of the
 # test user's own.
