@@ -33,7 +33,7 @@ namespace pendara::toolkit {
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this] { return lines(); }) {}
+      direct_(*this, [this] { return lines(); }, ControlLineDots) {}
 
 FormWidget::~FormWidget() {
     if (!closingByCode) form_.windowDeleted();
