@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "curve/toolkit/app.h"
 #include "curve/drawing/fonts.h"
@@ -199,10 +200,15 @@ pid_t StartFloor(const std::string& display, const fs::path& dir) {
 // segment, takes the four lines down and draws them at their new places and
 // sets the title: CPU of each with its X server (a fresh Xvfb for every
 // measurement) over the same time, in rounds that alternate which goes
-// first. The goal: the board at most twice its floor. Arguments: rounds,
-// seconds.
+// first, and the board's peak memory (VmHWM). The goal: the board at most
+// 1.5 times its floor. Arguments: rounds, seconds.
 void BM_BoardAgainstFloor(benchmark::State& state) {
-    xsession::BenchmarkAgainstFloor(state, "board", StartBoard, StartFloor, 2, "program_cpu_s");
+    const xsession::Comparison c =
+        xsession::BenchmarkAgainstFloor(state, "board", StartBoard, StartFloor, 1.5, "program_cpu_s");
+    if (!c.ok) return;
+    std::vector<double> peak;
+    for (const auto& p : c.program) peak.push_back(p.peakMB);
+    state.counters["board_peak_MB"] = xsession::Median(peak);
 }
 BENCHMARK(BM_BoardAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

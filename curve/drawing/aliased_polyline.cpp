@@ -33,6 +33,51 @@ void AliasedPolyline::Set(int x, int y) {
     bottom = std::max(bottom, y);
 }
 
+void AliasedPolyline::Line(DeviceDot a, DeviceDot b) {
+    // drawLine draws a line of no length as a point.
+    if (a == b) {
+        Set(a.x, a.y);
+        return;
+    }
+    // One segment with both caps: the polyline of two points.
+    Begin(a, b, std::nullopt);
+    LineTo(b);
+    Finish();
+}
+
+// Segment's arithmetic for a segment on its own, both caps and no dot
+// before it (so no dropout control), one dot a step without a call: a line
+// control's dots are found anew on every tick.
+void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots) {
+    dots.clear();
+    if (a == b) {
+        dots.push_back(a);
+        return;
+    }
+    const bool vertical = std::abs(b.x - a.x) < std::abs(b.y - a.y);
+    std::int64_t s1 = (vertical ? a.y : a.x) * kOne, s2 = (vertical ? b.y : b.x) * kOne;
+    std::int64_t c1 = (vertical ? a.x : a.y) * kOne, c2 = (vertical ? b.x : b.y) * kOne;
+    if (s1 > s2) {
+        std::swap(s1, s2);
+        std::swap(c1, c2);
+    }
+    const std::int64_t inc = Slope(c2 - c1, s2 - s1);
+    std::int64_t c = c1 * 1024 - (inc >> 1);
+    s1 -= 32;
+    s2 += 32;
+    std::int64_t s = (s1 + 32) >> 6;
+    const std::int64_t ss = (s2 + 32) >> 6;
+    const std::int64_t round = inc > 0 ? 32 : 0;
+    c += ((s * kOne) + round - s1) * inc >> 6;
+    dots.resize(static_cast<std::size_t>(ss - s));
+    for (DeviceDot& d : dots) {
+        d = vertical ? DeviceDot{static_cast<int>(c >> 16), static_cast<int>(s)}
+                     : DeviceDot{static_cast<int>(s), static_cast<int>(c >> 16)};
+        c += inc;
+        ++s;
+    }
+}
+
 void AliasedPolyline::Begin(DeviceDot first, DeviceDot last, std::optional<DeviceDot> beforeLast) {
     current_ = first;
     pending_.reset();

@@ -8,6 +8,7 @@
 // QPainter dot for dot.
 
 #include <cstdint>
+#include <vector>
 
 #include "curve/drawing/device_dot.h"
 
@@ -27,6 +28,10 @@ public:
 
     // The box of the dots set so far (empty when right < left).
     int left = 0, top = 0, right = -1, bottom = -1;
+
+    // One line from a to b on its own, as QPainter::drawLine draws it with
+    // that pen (a line of no length is its one dot).
+    void Line(DeviceDot a, DeviceDot b);
 
 private:
     enum Direction { None = 0, Down = 1, Up = 2, Vertical = 3, Rightward = 4, Leftward = 8, Horizontal = 12 };
@@ -51,5 +56,14 @@ private:
     Direction lastDir_ = None;
     bool lastAxisAligned_ = false;
 };
+
+// The dots of the one line from a to b as QPainter::drawLine sets them with
+// a one-dot opaque pen (AliasedPolyline::Line), in place of what `dots`
+// held, along the line's longer axis. Nothing is clipped. Where both ends
+// lie on the device, a painter that clips the line to a region (a repaint
+// of part of a window) sets exactly those of the dots inside it; a line
+// that runs off the device it draws from other dots. For drawing a line
+// elsewhere than into 32-bit pixels, or taking it down again dot by dot.
+void LineDots(DeviceDot a, DeviceDot b, std::vector<DeviceDot>& dots);
 
 }  // namespace pendara::drawing

@@ -131,6 +131,8 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
     currentX_ = x2;
     currentY_ = y2;
     if (!device_) return;
+    // A line on its own on a raster image needs no painter.
+    if (batchDepth_ == 0 && !painting_ && LineIntoImage(x1, y1, x2, y2, color.value_or(foreColor_))) return;
     Painting& p = painting();
     // As UserToTwipsX/Y, with the device's size read once per painter.
     const DotMap map{userScale_, scaleLeft_, scaleTop_, scaleWidth_, scaleHeight_,
@@ -194,6 +196,23 @@ QImage* DirectImage(QPaintDevice* device, const QRect& box) {
 }
 
 }  // namespace
+
+// The dots of one line set straight into the image, as drawLine sets them:
+// a painter begun and ended for one line would cost many times the line.
+bool Surface::LineIntoImage(float x1, float y1, float x2, float y2, Color color) {
+    const std::optional<DotMap> map = Dots();
+    if (!map) return false;
+    const DeviceDot a = (*map)(x1, y1), b = (*map)(x2, y2);
+    const QRect box = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized();
+    const QColor colour = ToQColor(color);
+    QImage* image = DirectImage(device_->paintDevice(), box);
+    if (!image || colour.alpha() != 255) return false;
+    AliasedPolyline line(reinterpret_cast<std::uint32_t*>(image->bits()), static_cast<int>(image->bytesPerLine() / 4),
+                         image->width(), image->height(), colour.rgba());
+    line.Line(a, b);
+    device_->touched(box.adjusted(-1, -1, 1, 1));
+    return true;
+}
 
 bool Surface::PolylineDots(DotPolyline& line, Color color, float endX, float endY) {
     const std::optional<DotMap> map = Dots();

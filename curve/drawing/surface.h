@@ -124,6 +124,7 @@ public:
 private:
     struct Painting;
     Painting& painting();
+    bool LineIntoImage(float x1, float y1, float x2, float y2, Color color);
     void flushPolyline();
     void endPainting();
 

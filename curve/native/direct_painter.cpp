@@ -1,11 +1,11 @@
 #include "curve/native/direct_painter.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pendara::native {
 
@@ -18,42 +18,15 @@ QRect Span(const QPoint& a, const QPoint& b) {
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
-// The pixels a one-dot line can touch, as a few thin rectangles along it
-// rather than its whole bounding box: a slanted line of a hundred dots
-// covers a quarter of the pixels that way, in four requests.
-void AddBands(const QLine& l, std::vector<QRect>& out) {
-    constexpr int kBand = 32;
-    const int dx = l.dx(), dy = l.dy();
-    const int length = std::max(std::abs(dx), std::abs(dy));
-    // A level or upright line is a thin rectangle already.
-    if (length <= 2 * kBand || dx == 0 || dy == 0) {
-        out.push_back(Span(l.p1(), l.p2()).adjusted(-1, -1, 1, 1));
-        return;
-    }
-    const bool alongX = std::abs(dx) >= std::abs(dy);
-    for (int t0 = 0; t0 < length; t0 += kBand) {
-        const int t1 = std::min(length, t0 + kBand);
-        const QPoint a = l.p1() + QPoint(dx * t0 / length, dy * t0 / length);
-        const QPoint b = l.p1() + QPoint(dx * t1 / length, dy * t1 / length);
-        QRect r = Span(a, b);
-        r = alongX ? r.adjusted(-1, -2, 1, 2) : r.adjusted(-2, -1, 2, 1);
-        out.push_back(r);
-    }
-}
-
 }  // namespace
 
-DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines)
-    : window_(window), lines_(std::move(lines)) {
+DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
+                             std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf)
+    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)) {
     window_.installEventFilter(this);
 }
 
-DirectPainter::~DirectPainter() {
-    // The pixmap goes with the window. The window is hidden by now (a
-    // closed form is hidden before it is deleted), so no target of it is at
-    // hand: the pixmap is freed on its connection, where that is still open.
-    X11Window::FreePixmap(pixmapConnection_, pixmap_);
-}
+DirectPainter::~DirectPainter() = default;
 
 bool DirectPainter::begin() {
     // A tick inside a tick (a modal loop in a handler) leaves the outer
@@ -61,11 +34,19 @@ bool DirectPainter::begin() {
     if (target_) return false;
     // Until the toolkit has painted what sync() handed back, the screen is
     // not what the window's images say.
-    if (repaintPending_ || window_.devicePixelRatioF() != 1.0) return false;
-    target_ = X11Window::Of(&window_);
-    if (!target_) return false;
-    if (watchedWindow_ != window_.windowHandle()) {
-        watchedWindow_ = window_.windowHandle();
+    QWindow* const window = window_.windowHandle();
+    if (repaintPending_ || !window || !window->handle() || !window->isExposed() || window->devicePixelRatio() != 1.0)
+        return false;
+    // The target is asked of the platform (a lookup of its own, and of the
+    // window's format) once for each platform window the widget gets.
+    if (!shownTarget_ || shownOn_ != window->handle() || shownTarget_->id() != window->winId()) {
+        shownTarget_ = X11Window::Of(&window_);
+        shownOn_ = shownTarget_ ? window->handle() : nullptr;
+        if (!shownTarget_) return false;
+    }
+    target_ = shownTarget_;
+    if (watchedWindow_ != window) {
+        watchedWindow_ = window;
         watchedWindow_->installEventFilter(this);
     }
     imageDirty_.clear();
@@ -156,112 +137,144 @@ void DirectPainter::sendPictures(QRegion& uncovered) {
     }
 }
 
-// The image's changes and the lines that moved: the image mirrored in a
-// pixmap of the server's gets the tick's changes, the window gets back from
-// it what lay under the lines and the segment, and the lines are drawn over
-// it again, as a repaint draws the image and the lines above it.
+// The image's changes and the lines that moved, as a repaint draws the
+// image and the lines above it: what changed in the image is sent from it,
+// the lines' old places are put back from it and the lines are drawn at
+// their new places. Each line goes in requests of its own, so that each
+// covers little of the window (a server that draws the pointer itself
+// takes it down and puts it back around any drawing whose bounds meet it).
 void DirectPainter::sendImage(const QRegion& controls) {
     const std::vector<ShownLine> now = lines_();
-    // What lay under the lines where they were comes back; where they are
-    // now they are drawn over whatever is there.
-    std::vector<QRect> rects = imageDirty_;
+    auto movedLine = [&](std::size_t i) { return i >= linesBefore_.size() || !(linesBefore_[i] == now[i]); };
     bool moved = false;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        if (i < linesBefore_.size() && linesBefore_[i] == now[i]) continue;
-        moved = true;
-        if (i < linesBefore_.size()) AddBands(linesBefore_[i].ends, rects);
-        stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
-    }
-    if (rects.empty() && !moved) return;
+    for (std::size_t i = 0; i < now.size(); ++i) moved = moved || movedLine(i);
+    if (imageDirty_.empty() && !moved) return;
     const QImage* image = image_;
     if (!image) {
         // Lines over a window without an image: the toolkit paints them.
-        for (const QRect& r : rects) window_.update(r);
-        for (std::size_t i = 0; i < now.size(); ++i)
-            if (i >= linesBefore_.size() || !(linesBefore_[i] == now[i]))
-                window_.update(Span(now[i].ends.p1(), now[i].ends.p2()));
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!movedLine(i)) continue;
+            if (i < linesBefore_.size()) window_.update(Span(linesBefore_[i].ends.p1(), linesBefore_[i].ends.p2()));
+            window_.update(Span(now[i].ends.p1(), now[i].ends.p2()));
+        }
         return;
-    }
-    if (!pixmap_ || pixmapSize_ != image->size() || pixmapConnection_ != target_->connection()) {
-        if (pixmap_ && pixmapConnection_ == target_->connection()) target_->freePixmap(pixmap_);
-        pixmap_ = target_->createPixmap(image->size());
-        pixmapConnection_ = target_->connection();
-        pixmapSize_ = image->size();
-        pixmapCurrent_ = false;
-    }
-    if (!pixmapCurrent_) {
-        target_->put(*image, image->rect(), QPoint(0, 0), pixmap_);
-        pixmapCurrent_ = true;
-    } else {
-        for (const QRect& r : imageDirty_) target_->put(*image, r.intersected(image->rect()), r.topLeft(), pixmap_);
     }
     const QRect screen = window_.rect().intersected(image->rect());
     const QRect controlsBound = controls.boundingRect();
-    for (QRect r : rects) {
+    // A rectangle of the image, around the controls.
+    auto put = [&](QRect r) {
         r = r.intersected(screen);
-        if (r.isEmpty()) continue;
+        if (r.isEmpty()) return;
         stale_ |= r;
         if (!r.intersects(controlsBound)) {
-            target_->copy(r, r.topLeft(), pixmap_);
-            continue;
+            target_->put(*image, r, r.topLeft());
+            return;
         }
         window_.update(QRegion(r) & controls);
-        for (const QRect& part : QRegion(r) - controls) target_->copy(part, part.topLeft(), pixmap_);
+        for (const QRect& part : QRegion(r) - controls) target_->put(*image, part, part.topLeft());
+    };
+    for (std::size_t i = 0; i < now.size() && i < linesBefore_.size(); ++i) {
+        if (!movedLine(i)) continue;
+        const QLine& was = linesBefore_[i].ends;
+        if (was.dx() == 0 || was.dy() == 0) {
+            put(Span(was.p1(), was.p2()));
+            continue;
+        }
+        // Under a slanted line: the dots in the colour most of them have
+        // there (the paper) as dots of that colour, which the server draws
+        // far faster than it copies the rectangles they lie in; the others
+        // (an outline, or text the line crosses) as the small rectangles of
+        // the image around each run of them.
+        const QRect span = Span(was.p1(), was.p2());
+        // A line that ran off the window was drawn from other dots than
+        // its own (the toolkit's repaint clips it): its whole box comes back.
+        if (!screen.contains(span)) {
+            put(span);
+            continue;
+        }
+        stale_ |= span;
+        const bool clear = !span.intersects(controlsBound);
+        const uchar* bits = image->constBits();
+        const qsizetype stride = image->bytesPerLine();
+        const std::vector<QPoint>& dots = dotsAt(i, was);
+        // The colours read first, in a loop of their own: the image's rows
+        // are seldom in the cache between ticks, and reads that nothing
+        // else waits on go out together.
+        colours_.resize(dots.size());
+        for (std::size_t k = 0; k < dots.size(); ++k)
+            colours_[k] = reinterpret_cast<const QRgb*>(bits + dots[k].y() * stride)[dots[k].x()];
+        paper_.clear();
+        others_.clear();
+        for (std::size_t k = 0; k < dots.size(); ++k) {
+            const QPoint& d = dots[k];
+            if (!clear && controlsBound.contains(d) && controls.contains(d)) {
+                window_.update(QRect(d, QSize(1, 1)));
+                continue;
+            }
+            if (colours_[k] == paperColour_)
+                paper_.push_back(d);
+            else
+                others_.push_back(k);
+        }
+        target_->points(QColor::fromRgb(paperColour_), paper_);
+        // A run ends at a gap of more than a few dots, and after some dots
+        // at most, so that its rectangle stays small along a slanted line.
+        constexpr std::size_t kGap = 4, kRun = 16;
+        QRect run;
+        std::size_t runStart = 0, runEnd = 0;
+        for (const std::size_t k : others_) {
+            if (!run.isEmpty() && (k > runEnd + kGap || k >= runStart + kRun)) {
+                put(run);
+                run = QRect();
+            }
+            if (run.isEmpty()) runStart = k;
+            run |= QRect(dots[k], QSize(1, 1));
+            runEnd = k;
+        }
+        if (!run.isEmpty()) put(run);
+        // Where most dots were not of that colour, the paper is likely
+        // another one: one of theirs.
+        if (others_.size() > paper_.size()) {
+            const QPoint& d = dots[others_[others_.size() / 2]];
+            paperColour_ = reinterpret_cast<const QRgb*>(bits + d.y() * stride)[d.x()];
+        }
     }
+    for (const QRect& r : imageDirty_) put(r);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (movedLine(i)) stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
     drawLines(now, controls);
 }
 
-// Every line, in order, over what was copied back: level and upright lines
+// The dots a repaint sets for the slanted line l, the i-th line control:
+// found once per position.
+const std::vector<QPoint>& DirectPainter::dotsAt(std::size_t i, const QLine& l) {
+    if (dots_.size() <= i) dots_.resize(i + 1);
+    auto& [at, dots] = dots_[i];
+    if (at != l || dots.empty()) {
+        at = l;
+        dotsOf_(l, dots);
+    }
+    return dots;
+}
+
+// Every line, in order, over what was put back: level and upright lines
 // as the runs of dots they are, slanted ones as the dots the toolkit's
-// stroker draws for them, found once per position. The controls lie above
-// the lines.
+// repaint sets for them. The controls lie above the lines.
 void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion& controls) {
     const QRect controlsBound = controls.boundingRect();
-    dots_.resize(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QLine& l = lines[i].ends;
+        const QRect span = Span(l.p1(), l.p2());
         if (l.dx() == 0 || l.dy() == 0) {
-            const QRect run = Span(l.p1(), l.p2());
-            if (!run.intersects(controlsBound)) {
-                target_->fill(lines[i].color, run);
+            if (!span.intersects(controlsBound)) {
+                target_->fill(lines[i].color, span);
             } else {
-                for (const QRect& part : QRegion(run) - controls) target_->fill(lines[i].color, part);
+                for (const QRect& part : QRegion(span) - controls) target_->fill(lines[i].color, part);
             }
             continue;
         }
-        auto& [at, dots] = dots_[i];
-        if (at != l || dots.empty()) {
-            at = l;
-            dots.clear();
-            const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
-            if (scratch_.width() < box.width() || scratch_.height() < box.height())
-                scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
-            scratch_.fill(Qt::black);
-            QPainter p(&scratch_);
-            p.translate(-box.topLeft());
-            p.setPen(QPen(Qt::white, 0));
-            p.drawLine(QPointF(l.p1()), QPointF(l.p2()));
-            p.end();
-            // The stroker's dots lie within a dot of the ideal line: only a
-            // few dots across it are looked at, along its longer axis.
-            constexpr int kAcross = 2;
-            const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
-            const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();
-            const double slope = alongX ? double(l.dy()) / l.dx() : double(l.dx()) / l.dy();
-            const QPoint start = l.p1();
-            for (int major = majorFirst; major <= majorLast; ++major) {
-                const double ideal = alongX ? start.y() + (major - start.x()) * slope : start.x() + (major - start.y()) * slope;
-                const int centre = static_cast<int>(std::lround(ideal));
-                for (int minor = centre - kAcross; minor <= centre + kAcross; ++minor) {
-                    const QPoint d = alongX ? QPoint(major, minor) : QPoint(minor, major);
-                    if (!box.contains(d)) continue;
-                    const QPoint in = d - box.topLeft();
-                    if (reinterpret_cast<const QRgb*>(scratch_.constScanLine(in.y()))[in.x()] & 0xFFFFFFu)
-                        dots.push_back(d);
-                }
-            }
-        }
-        if (!Span(l.p1(), l.p2()).intersects(controlsBound)) {
+        const std::vector<QPoint>& dots = dotsAt(i, l);
+        if (!span.intersects(controlsBound)) {
             target_->points(lines[i].color, dots);
         } else {
             std::vector<QPoint> outside;
@@ -309,8 +322,6 @@ void DirectPainter::end() {
 
 void DirectPainter::sync() {
     screenCurrent_ = false;
-    // Drawn into outside a tick, the image is ahead of its mirror.
-    pixmapCurrent_ = false;
     const bool drawn = !stale_.isEmpty();
     for (Picture& p : pictures_) {
         if (!p.widget) continue;

@@ -34,8 +34,10 @@ struct ShownLine {
 class DirectPainter final : public QObject {
 public:
     // window: the top-level widget; lines gives where its line controls lie
-    // now, above its image.
-    DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines);
+    // now, above its image; dotsOf, the dots a repaint sets for a slanted
+    // one (in place of what the vector held).
+    DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
+                  std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf);
     ~DirectPainter() override;
 
     // A tick begins: true when its drawing can go straight to the window.
@@ -72,11 +74,16 @@ private:
     Picture& picture(QWidget* w);
     void sendImage(const QRegion& controls);
     void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
+    const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
 
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
-    std::optional<X11Window> target_;
+    std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf_;
+    std::optional<X11Window> target_;  // while a tick runs
+    // The window's target, and the platform window it was found for.
+    std::optional<X11Window> shownTarget_;
+    const void* shownOn_ = nullptr;
     QPointer<QObject> watchedWindow_;
     // This tick's changes.
     std::vector<ShownLine> linesBefore_;
@@ -96,15 +103,14 @@ private:
     bool screenCurrent_ = false;
     bool repaintPending_ = false;
     std::string lastCaption_;
-    // The window's image as a pixmap of the server's: what lies under a
-    // moved line is copied back from it, as from the image.
-    std::uint32_t pixmap_ = 0;
-    void* pixmapConnection_ = nullptr;
-    QSize pixmapSize_;
-    bool pixmapCurrent_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
-    QImage scratch_;  // where a slanted line is drawn to find its dots
+    // The dots a slanted line's old place gets back: those in the colour
+    // most of the image has under the lines, and the places of the others.
+    QRgb paperColour_ = 0xFFFFFFFFu;
+    std::vector<QRgb> colours_;  // the image's under the line's dots
+    std::vector<QPoint> paper_;
+    std::vector<std::size_t> others_;
 };
 
 }  // namespace pendara::native

@@ -242,7 +242,7 @@ const std::vector<QPoint>& WaylandPainter::dots(std::size_t index, const QLine& 
         return dots_[index].dots;
     }
     std::swap(dots_[index], shownDots_[index]);
-    LineDots& d = dots_[index];
+    PlacedDots& d = dots_[index];
     d.at = l;
     d.dots.clear();
     if (Straight(l)) {
@@ -251,49 +251,17 @@ const std::vector<QPoint>& WaylandPainter::dots(std::size_t index, const QLine& 
             for (int x = run.left(); x <= run.right(); ++x) d.dots.emplace_back(x, y);
         return d.dots;
     }
-    // A slanted line: drawn once with the stroker the toolkit paints with,
-    // and its dots read back. They lie within a dot of the ideal line, so
-    // only a few across it are looked at, and put back to black after: the
-    // scratch image stays black between lines.
-    const QRect box = Span(l.p1(), l.p2()).adjusted(-2, -2, 2, 2);
-    if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
-        scratchPainter_.reset();
-        scratch_ = QImage(box.size().expandedTo(scratch_.size()), QImage::Format_RGB32);
-        scratch_.fill(Qt::black);
-    }
-    // One painter for the scratch image while it lasts: opening one costs
-    // more than the line.
-    if (!scratchPainter_) {
-        scratchPainter_ = std::make_unique<QPainter>(&scratch_);
-        scratchPainter_->setPen(QPen(Qt::white, 0));
-    }
-    scratchPainter_->setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
-    scratchPainter_->drawLine(QPointF(l.p1()), QPointF(l.p2()));
-    constexpr int kAcross = 2;
-    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
-    const int majorFirst = alongX ? box.left() : box.top(), majorLast = alongX ? box.right() : box.bottom();
-    const double slope = alongX ? double(l.dy()) / l.dx() : double(l.dx()) / l.dy();
-    for (int major = majorFirst; major <= majorLast; ++major) {
-        const double ideal = alongX ? l.y1() + (major - l.x1()) * slope : l.x1() + (major - l.y1()) * slope;
-        const int centre = static_cast<int>(std::lround(ideal));
-        for (int minor = centre - kAcross; minor <= centre + kAcross; ++minor) {
-            const QPoint at = alongX ? QPoint(major, minor) : QPoint(minor, major);
-            if (!box.contains(at)) continue;
-            const QPoint in = at - box.topLeft();
-            auto* pixel = reinterpret_cast<QRgb*>(scratch_.scanLine(in.y())) + in.x();
-            if (*pixel & 0xFFFFFFu) {
-                d.dots.push_back(at);
-                *pixel = 0xFF000000u;
-            }
-        }
-    }
+    // A slanted line: the dots the toolkit's repaint sets for it.
+    parts_.dotsOf(l, d.dots);
     return d.dots;
 }
 
 // The pixels a line covers, as a few rectangles along it rather than its
 // whole bounding box.
 void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>& out) {
-    if (Straight(l)) {
+    // A slanted line that runs off the window is drawn from other dots than
+    // its own (the repaint clips it): all of its box.
+    if (Straight(l) || !window_.rect().contains(Span(l.p1(), l.p2()))) {
         out.push_back(Span(l.p1(), l.p2()));
         return;
     }
@@ -490,6 +458,16 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     for (const Child& c : children)
         if (!c.picture && !c.redrawn) hidden.push_back(c.rect);
     std::vector<QRect> across;  // the hidden rects a line's box meets
+    std::optional<QImage> target;
+    std::optional<QPainter> painter;
+    auto paintOn = [&]() -> QPainter& {
+        if (!painter) {
+            target.emplace(reinterpret_cast<uchar*>(pixels), size.width(), size.height(), stride * 4,
+                           QImage::Format_RGB32);
+            painter.emplace(&*target);
+        }
+        return *painter;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::uint32_t pixel = lines[i].color.rgb() | 0xFF000000u;
         const QRect span = Span(lines[i].ends.p1(), lines[i].ends.p2());
@@ -497,6 +475,17 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
         for (const QRect& r : hidden)
             if (r.intersects(span)) across.push_back(r);
         const bool inside = bounds.contains(span);
+        if (!inside && !Straight(lines[i].ends)) {
+            // Off the window: drawn as the repaint draws it, clipped there.
+            QPainter& p = paintOn();
+            QRegion clip(bounds);
+            for (const QRect& r : across) clip -= r;
+            p.setClipRegion(clip);
+            p.setPen(QPen(lines[i].color, 0));
+            p.drawLine(QPointF(lines[i].ends.p1()), QPointF(lines[i].ends.p2()));
+            p.setClipping(false);
+            continue;
+        }
         for (const QPoint& d : dots(i, lines[i].ends)) {
             if (!inside && !bounds.contains(d)) continue;
             if (!across.empty() && std::any_of(across.begin(), across.end(), [&](const QRect& r) { return r.contains(d); }))
@@ -506,8 +495,6 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     }
 
     // The children.
-    std::optional<QImage> target;
-    std::optional<QPainter> painter;
     for (const Child& c : children) {
         if (c.picture) {
             const QImage& from = *c.picture->image;
@@ -521,12 +508,7 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
                                 static_cast<std::size_t>(part.width()) * 4);
             }
         } else if (c.redrawn) {
-            if (!painter) {
-                target.emplace(reinterpret_cast<uchar*>(pixels), size.width(), size.height(), stride * 4,
-                               QImage::Format_RGB32);
-                painter.emplace(&*target);
-            }
-            c.widget->render(&*painter, c.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+            c.widget->render(&paintOn(), c.rect.topLeft(), QRegion(), QWidget::DrawChildren);
         }
     }
     StoresDone();

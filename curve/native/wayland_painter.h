@@ -28,7 +28,6 @@
 
 #include "curve/native/direct_painter.h"
 
-class QPainter;
 class QWidget;
 class QWindow;
 
@@ -37,11 +36,13 @@ namespace pendara::native {
 class WaylandSurface;
 
 // What the painter asks of the window it draws: where its line controls lie
-// now, its image (none: the window shows its background colour).
+// now, its image (none: the window shows its background colour), and the
+// dots a repaint sets for a slanted line (in place of what the vector held).
 struct PaintedWindow {
     std::function<std::vector<ShownLine>()> lines;
     std::function<const QImage*()> image;
     std::function<QColor()> background;
+    std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf;
 };
 
 class WaylandPainter final : public QObject {
@@ -78,7 +79,7 @@ private:
         const QImage* image = nullptr;
     };
     // The dots a line control covers, as the toolkit's stroker draws it.
-    struct LineDots {
+    struct PlacedDots {
         QLine at;
         std::vector<QPoint> dots;
     };
@@ -124,15 +125,13 @@ private:
     std::vector<Picture> pictures_;
     std::optional<std::string> caption_;
     std::string captionSent_;
-    std::vector<LineDots> dots_, shownDots_;
+    std::vector<PlacedDots> dots_, shownDots_;
     // The ticks' pace: when they come faster than frames, each commit asks
     // for the next frame's callback and the next commit waits for it.
     QElapsedTimer clock_;
     qint64 lastTick_ = -1;
     bool paced_ = false;
     int commitsSinceQt_ = 0;
-    QImage scratch_;  // where a slanted line is drawn to find its dots
-    std::unique_ptr<QPainter> scratchPainter_;
 };
 
 }  // namespace pendara::native

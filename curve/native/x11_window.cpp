@@ -30,6 +30,9 @@ struct ConnectionState {
         xcb_window_t root;
         std::uint8_t depth;
         xcb_gcontext_t gc;
+        // The foreground last set: the server validates a GC anew for its
+        // next drawing after every change.
+        std::optional<std::uint32_t> foreground;
     };
     std::vector<Gc> gcs;
     // The windows drawn into lately, by their id and the toolkit's platform
@@ -69,8 +72,18 @@ xcb_gcontext_t GcFor(ConnectionState& s, xcb_window_t root, std::uint8_t depth, 
     const xcb_gcontext_t gc = xcb_generate_id(s.connection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(s.connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    s.gcs.push_back({root, depth, gc});
+    s.gcs.push_back({root, depth, gc, std::nullopt});
     return gc;
+}
+
+void SetForeground(xcb_connection_t* c, xcb_gcontext_t gc, std::uint32_t colour) {
+    for (ConnectionState::Gc& g : StateOf(c).gcs) {
+        if (g.gc != gc) continue;
+        if (g.foreground == colour) return;
+        g.foreground = colour;
+        break;
+    }
+    xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
 }
 
 // The screen, depth and visual of the window, asked of the server once (a
@@ -134,30 +147,10 @@ std::uint32_t X11Window::pixel(const QColor& c) const {
     return x11::PixelOf(c.rgb() & 0xFFFFFFu, {format_.red, format_.green, format_.blue});
 }
 
-void* X11Window::CurrentConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-std::uint32_t X11Window::createPixmap(const QSize& size) const {
-    const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
-    xcb_create_pixmap(Xcb(connection_), format_.depth, pixmap, window_,
-                      std::uint16_t(size.width()), std::uint16_t(size.height()));
-    return pixmap;
-}
-
-void X11Window::freePixmap(std::uint32_t pixmap) const {
-    if (pixmap) xcb_free_pixmap(Xcb(connection_), pixmap);
-}
-
-void X11Window::FreePixmap(void* connection, std::uint32_t pixmap) {
-    if (pixmap && connection && connection == CurrentConnection()) xcb_free_pixmap(Xcb(connection), pixmap);
-}
-
 void X11Window::fill(const QColor& c, const QRect& r) const {
     if (r.isEmpty()) return;
     const std::uint32_t colour = pixel(c);
-    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
+    SetForeground(Xcb(connection_), format_.gc, colour);
     const xcb_rectangle_t rect{std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
                                std::uint16_t(r.height())};
     xcb_poly_fill_rectangle(Xcb(connection_), window_, format_.gc, 1, &rect);
@@ -166,7 +159,7 @@ void X11Window::fill(const QColor& c, const QRect& r) const {
 void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
     if (dots.empty()) return;
     const std::uint32_t colour = pixel(c);
-    xcb_change_gc(Xcb(connection_), format_.gc, XCB_GC_FOREGROUND, &colour);
+    SetForeground(Xcb(connection_), format_.gc, colour);
     static std::vector<xcb_point_t> buffer;
     buffer.clear();
     for (const QPoint& d : dots) buffer.push_back(xcb_point_t{std::int16_t(d.x()), std::int16_t(d.y())});
@@ -175,8 +168,7 @@ void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
                    buffer.data());
 }
 
-void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, std::uint32_t drawable) const {
-    if (!drawable) drawable = window_;
+void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {
     const QRect r = from.intersected(image.rect());
     if (r.isEmpty()) return;
     const ConnectionState& s = StateOf(Xcb(connection_));
@@ -184,21 +176,30 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to, st
     // As many whole rows a request as the server takes.
     const int rowsPerRequest = std::max<int>(1, int((s.maxRequestBytes - 64) / rowBytes));
     static std::vector<std::uint8_t> rows;
+    const uchar* const bits = image.constBits() + std::size_t(r.x()) * 4;
+    const std::size_t stride = std::size_t(image.bytesPerLine());
     for (int y = r.top(); y <= r.bottom(); y += rowsPerRequest) {
         const int n = std::min(rowsPerRequest, r.bottom() + 1 - y);
         rows.resize(rowBytes * std::size_t(n));
-        for (int i = 0; i < n; ++i)
-            std::memcpy(rows.data() + rowBytes * std::size_t(i), image.constScanLine(y + i) + std::size_t(r.x()) * 4,
-                        rowBytes);
-        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, format_.gc, std::uint16_t(r.width()),
+        const uchar* row = bits + stride * std::size_t(y);
+        if (rowBytes == 4) {
+            // A column (an upright line's old place): one pixel a row, read
+            // in a loop of plain loads that go out together.
+            auto* out = reinterpret_cast<std::uint32_t*>(rows.data());
+            for (int i = 0; i < n; ++i, row += stride) out[i] = *reinterpret_cast<const std::uint32_t*>(row);
+        } else {
+            for (int i = 0; i < n; ++i, row += stride)
+                std::memcpy(rows.data() + rowBytes * std::size_t(i), row, rowBytes);
+        }
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, format_.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
                       std::int16_t(to.y() + y - from.y()), 0, format_.depth, std::uint32_t(rows.size()), rows.data());
     }
 }
 
-void X11Window::copy(const QRect& from, const QPoint& to, std::uint32_t pixmap) const {
+void X11Window::copy(const QRect& from, const QPoint& to) const {
     if (from.isEmpty()) return;
-    xcb_copy_area(Xcb(connection_), pixmap ? pixmap : window_, window_, format_.gc, std::int16_t(from.x()),
+    xcb_copy_area(Xcb(connection_), window_, window_, format_.gc, std::int16_t(from.x()),
                   std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
                   std::uint16_t(from.height()));
 }

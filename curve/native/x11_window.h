@@ -39,25 +39,15 @@ public:
     static std::optional<X11Window> Created(const QWidget* w);
 
     // Sends the pixels of image under `from` (image pixels) to the window
-    // (or to a pixmap of the server's) with their top-left corner at `to`.
-    void put(const QImage& image, const QRect& from, const QPoint& to, std::uint32_t drawable = 0) const;
-    // Copies the window's own pixels under `from` to `to`; from a pixmap
-    // of the server's when one is given.
-    void copy(const QRect& from, const QPoint& to, std::uint32_t pixmap = 0) const;
-    // A pixmap of the server's, of the window's depth; 0 frees none.
-    std::uint32_t createPixmap(const QSize& size) const;
-    void freePixmap(std::uint32_t pixmap) const;
-    // Frees a pixmap made on `connection` where that is still the
-    // application's connection, whether or not its window is shown.
-    static void FreePixmap(void* connection, std::uint32_t pixmap);
+    // with their top-left corner at `to`.
+    void put(const QImage& image, const QRect& from, const QPoint& to) const;
+    // Copies the window's own pixels under `from` to `to`.
+    void copy(const QRect& from, const QPoint& to) const;
     // The pixel of a colour in the window's visual.
     std::uint32_t pixel(const QColor& c) const;
     // Dots and filled rectangles of one colour on the window.
     void fill(const QColor& c, const QRect& r) const;
     void points(const QColor& c, const std::vector<QPoint>& dots) const;
-    // The connection, to tell whether a pixmap made on it can still be freed.
-    void* connection() const { return connection_; }
-    static void* CurrentConnection();
     void setBackground(const QColor& c) const;
     // Clears r to the window's background.
     void clear(const QRect& r) const;

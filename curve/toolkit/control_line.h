@@ -4,11 +4,15 @@
 // end to end, both ends included) for a fraction of the cost. Only the
 // toolkit layer sees this header.
 
+#include <QLine>
 #include <QPainter>
 #include <QPointF>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "curve/drawing/aliased_polyline.h"
 
 namespace pendara::toolkit {
 
@@ -23,6 +27,15 @@ inline void DrawControlLine(QPainter& p, const QPointF& a, const QPointF& b) {
         return;
     }
     p.drawLine(a, b);
+}
+
+// The dots DrawControlLine sets for a line between whole dots of a device of
+// ratio 1, found without drawing it, in place of what `out` held.
+inline void ControlLineDots(const QLine& l, std::vector<QPoint>& out) {
+    thread_local std::vector<drawing::DeviceDot> dots;
+    drawing::LineDots({l.x1(), l.y1()}, {l.x2(), l.y2()}, dots);
+    out.resize(dots.size());
+    for (std::size_t i = 0; i < dots.size(); ++i) out[i] = QPoint(dots[i].x, dots[i].y);
 }
 
 }  // namespace pendara::toolkit

@@ -35,7 +35,7 @@ TickPainter::TickPainter(QWidget& window, native::PaintedWindow parts) {
     if (native::OnWayland())
         wayland_ = std::make_unique<native::WaylandPainter>(window, std::move(parts));
     else
-        x11_ = std::make_unique<native::DirectPainter>(window, std::move(parts.lines));
+        x11_ = std::make_unique<native::DirectPainter>(window, std::move(parts.lines), std::move(parts.dotsOf));
 }
 
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
@@ -43,7 +43,8 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
       form_(form),
       direct_(*this, native::PaintedWindow{[this] { return lines(); },
                                            [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
-                                           [this] { return drawing::ToQColor(form_.FormBackColor()); }}) {}
+                                           [this] { return drawing::ToQColor(form_.FormBackColor()); },
+                                           ControlLineDots}) {}
 
 FormWidget::~FormWidget() {
     if (!closingByCode) form_.windowDeleted();

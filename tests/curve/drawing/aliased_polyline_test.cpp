@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -104,6 +106,100 @@ TEST(AliasedPolylineTest, SetsTheDotsQPainterSets) {
                     if (expected.pixel(x, y) != actual.pixel(x, y)) ++differing;
             ASSERT_EQ(differing, 0);
         }
+    }
+}
+
+// A line control's line, and a single segment of the board's figure, are
+// drawn by drawLine; where it goes straight to the screen its dots are
+// computed instead of drawn, and must be the same dots.
+TEST(AliasedPolylineTest, LineDotsAreTheDotsDrawLineSets) {
+    struct Row {
+        const char* name;
+        std::function<std::pair<drawing::DeviceDot, drawing::DeviceDot>(std::mt19937&)> ends;
+        unsigned seeds = 1;
+    };
+    auto around = [](int reach) {
+        return [reach](std::mt19937& r) {
+            std::uniform_int_distribution<int> at(2, kSize - 3), step(-reach, reach);
+            const drawing::DeviceDot a{at(r), at(r)};
+            return std::make_pair(a, drawing::DeviceDot{std::clamp(a.x + step(r), 2, kSize - 3),
+                                                        std::clamp(a.y + step(r), 2, kSize - 3)});
+        };
+    };
+    auto fixed = [](drawing::DeviceDot a, drawing::DeviceDot b) {
+        return [a, b](std::mt19937&) { return std::make_pair(a, b); };
+    };
+    const Row rows[] = {
+        {"short lines in every direction", around(3), 400},
+        {"lines of any slope across the image", around(kSize), 400},
+        {"a radius line's length", around(70), 400},
+        {"level", fixed({5, 40}, {80, 40})},
+        {"upright, drawn upwards", fixed({40, 90}, {40, 3})},
+        {"diagonal", fixed({10, 10}, {60, 60})},
+        {"the other diagonal, backwards", fixed({70, 10}, {20, 60})},
+        {"one dot across", fixed({10, 10}, {60, 11})},
+        {"neighbours", fixed({30, 30}, {31, 31})},
+        {"both ends at one dot", fixed({20, 20}, {20, 20})},
+    };
+    std::vector<drawing::DeviceDot> dots;
+    for (const Row& row : rows) {
+        for (unsigned seed = 1; seed <= row.seeds; ++seed) {
+            std::mt19937 random(seed);
+            const auto [a, b] = row.ends(random);
+            SCOPED_TRACE(std::string(row.name) + ": (" + std::to_string(a.x) + ", " + std::to_string(a.y) +
+                         ") to (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")");
+            drawing::LineDots(a, b, dots);
+            QImage actual(kSize, kSize, QImage::Format_RGB32);
+            actual.fill(kBack);
+            for (const drawing::DeviceDot d : dots) {
+                ASSERT_NE(actual.pixel(d.x, d.y), kInk) << "a dot given twice";
+                actual.setPixel(d.x, d.y, kInk);
+            }
+            // Both forms the program draws with: whole points, and points
+            // of floating coordinates on whole dots.
+            for (const bool whole : {true, false}) {
+                QImage expected(kSize, kSize, QImage::Format_RGB32);
+                expected.fill(kBack);
+                QPainter p(&expected);
+                p.setPen(QPen(QColor::fromRgb(kInk), 0));
+                if (whole)
+                    p.drawLine(QPoint(a.x, a.y), QPoint(b.x, b.y));
+                else
+                    p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+                p.end();
+                ASSERT_EQ(actual, expected) << (whole ? "QPoint" : "QPointF");
+            }
+        }
+    }
+}
+
+// A line straight on the screen is taken down again dot by dot, as the
+// dots LineDots gives: whatever drew it last (a tick, or a repaint of part
+// of the window) must have set those of them it could and no others. Lines
+// on the image, under clips of one rectangle and of several that cut them.
+TEST(AliasedPolylineTest, AClippedLineSetsItsLineDotsInsideTheClip) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> end(0, kSize - 1), corner(0, kSize - 1);
+    std::vector<drawing::DeviceDot> dots;
+    for (int i = 0; i < 2000; ++i) {
+        const drawing::DeviceDot a{end(random), end(random)}, b{end(random), end(random)};
+        const QRect box = QRect(QPoint(corner(random), corner(random)), QPoint(corner(random), corner(random))).normalized();
+        const QRegion clip = i % 2 ? QRegion(box) : QRegion(box) + QRegion(box.translated(9, -23));
+        SCOPED_TRACE("(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") to (" + std::to_string(b.x) + ", " +
+                     std::to_string(b.y) + "), clip of " + std::to_string(clip.rectCount()));
+        drawing::LineDots(a, b, dots);
+        QImage actual(kSize, kSize, QImage::Format_RGB32);
+        actual.fill(kBack);
+        for (const drawing::DeviceDot d : dots)
+            if (clip.contains(QPoint(d.x, d.y))) actual.setPixel(d.x, d.y, kInk);
+        QImage expected(kSize, kSize, QImage::Format_RGB32);
+        expected.fill(kBack);
+        QPainter p(&expected);
+        p.setClipRegion(clip);
+        p.setPen(QPen(QColor::fromRgb(kInk), 0));
+        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        p.end();
+        ASSERT_EQ(actual, expected);
     }
 }
 
