@@ -44,6 +44,9 @@ packages=(
   # building both programs; they print through libcups to whatever
   # scheduler the system has, and need none to build or run
   cmake ninja-build g++ qt6-base-dev libfontconfig-dev libcups2-dev libxcb1-dev libx11-dev
+  # drawing into a Wayland window's surface past Qt's backing store: Qt's
+  # platform native interface (a private header) and the client library
+  qt6-base-private-dev libwayland-dev pkg-config
   # their Debian package: its dependencies found by dpkg-shlibdeps, which
   # CPack runs on the files that "file" finds to be programs
   dpkg-dev file
@@ -66,7 +69,7 @@ test_packages=(
   xscreensaver
   # a Wayland session: a headless compositor with its screenshot, key,
   # idle and virtual-pointer tools
-  sway grim wtype swayidle jq libwayland-dev pkg-config
+  sway grim wtype swayidle jq
   # the Wayland floor clients of the benchmarks: xdg-shell and xdg-decoration
   # turned into C by wayland-scanner at build time
   wayland-protocols libwayland-bin

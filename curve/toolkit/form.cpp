@@ -22,6 +22,7 @@
 #include "curve/toolkit/screens_qt.h"
 #include "curve/native/foreign_window.h"
 #include "curve/native/native_background.h"
+#include "curve/native/wayland_decorations.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
 #include "curve/native/window_system.h"
@@ -30,10 +31,20 @@ namespace pendara::toolkit {
 
 // ---- the on-screen window ----
 
+TickPainter::TickPainter(QWidget& window, native::PaintedWindow parts) {
+    if (native::OnWayland())
+        wayland_ = std::make_unique<native::WaylandPainter>(window, std::move(parts));
+    else
+        x11_ = std::make_unique<native::DirectPainter>(window, std::move(parts.lines), std::move(parts.dotsOf));
+}
+
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, [this] { return lines(); }, ControlLineDots) {}
+      direct_(*this, native::PaintedWindow{[this] { return lines(); },
+                                           [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
+                                           [this] { return drawing::ToQColor(form_.FormBackColor()); },
+                                           ControlLineDots}) {}
 
 FormWidget::~FormWidget() {
     if (!closingByCode) form_.windowDeleted();
@@ -313,7 +324,11 @@ void Form::Show() {
     if (!widget_ || widget_->isVisible()) return;
     if (!maximized_) place();
     App::formShown(this);
-    widget_->show();
+    {
+        // Qt settles who draws title bars with the program's first window.
+        const native::FirstWindow first(design_.border != Border::None);
+        widget_->show();
+    }
     if (maximized_ && design_.border == Border::None && widget_->windowHandle()) {
         // Moved to another screen (its own gone, or the compositor's
         // choice): it covers that one.

@@ -1,0 +1,137 @@
+#pragma once
+// A timer tick's drawing on Wayland, past Qt's backing store: the window's
+// frame is put together in buffers of the program's own (the window's image
+// or its background, the line controls, the pictures from their images,
+// the other controls as they paint themselves) and committed to the
+// window's surface at the compositor's pace: one commit for each frame the
+// compositor asks for, carrying every change since the last, with the
+// newest caption. Only what changed is redrawn where the buffer is behind,
+// and only that is damaged.
+//
+// The first showing, a resize, an exposure and whatever the toolkit paints
+// by itself go through Qt as before: before Qt paints, everything it has not
+// seen is handed back to it and it repaints the whole window, so that its
+// buffer shows the same frame. Only the toolkit layer sees this header.
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curve/native/direct_painter.h"
+
+class QWidget;
+class QWindow;
+
+namespace pendara::native {
+
+class WaylandSurface;
+
+// What the painter asks of the window it draws: where its line controls lie
+// now, its image (none: the window shows its background colour), and the
+// dots a repaint sets for a slanted line (in place of what the vector held).
+struct PaintedWindow {
+    std::function<std::vector<ShownLine>()> lines;
+    std::function<const QImage*()> image;
+    std::function<QColor()> background;
+    std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf;
+};
+
+class WaylandPainter final : public QObject {
+public:
+    WaylandPainter(QWidget& window, PaintedWindow parts);
+    ~WaylandPainter() override;
+
+    // A tick begins: true when its drawing can go to buffers of its own.
+    bool begin();
+    bool active() const { return active_; }
+    // The tick ends: its changes go to the compositor with the next frame
+    // it asks for (now, when it is waiting for one).
+    void end();
+
+    // Calls made while active(); each says whether it took the change.
+    bool imageChanged(const QRect& r, const QImage& image);  // window pixels
+    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image);  // picture pixels
+    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image);  // window pixels
+    bool backgroundChanged(const QColor& c);
+    bool captionChanged(const std::string& caption);
+
+    // Before the toolkit paints or changes the window by itself: the
+    // pictures go back where they are shown, the caption to the window, and
+    // Qt repaints all of it where its own buffer is behind.
+    void sync();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Picture {
+        QPointer<QWidget> widget;
+        QRect shown;  // where the frame has it
+        const QImage* image = nullptr;
+    };
+    // The dots a line control covers, as the toolkit's stroker draws it.
+    struct PlacedDots {
+        QLine at;
+        std::vector<QPoint> dots;
+    };
+    Picture& picture(QWidget* w);
+    void changed(const QRect& r);
+    void commitFrame();
+    void compose(std::vector<QRect> stale, bool all, const QSize& size, const std::vector<ShownLine>& lines,
+                 std::uint32_t* pixels);
+    const std::vector<QPoint>& dots(std::size_t index, const QLine& l);
+    void bands(std::size_t index, const QLine& l, std::vector<QRect>& out);
+    void handBack();
+    void qtPainted();
+    void dropSurface();
+    void watch();
+
+    QWidget& window_;
+    PaintedWindow parts_;
+    std::unique_ptr<WaylandSurface> surface_;
+    QPointer<QWindow> watched_;
+    bool active_ = false;
+    // Qt has painted the window since it was last exposed: the frame can be
+    // taken over from there.
+    bool qtShown_ = false;
+    // As Qt last painted it: the window's dots are the screen's, and the
+    // length of the screen's frames.
+    bool unscaled_ = false;
+    qint64 frameNs_ = 16666667;
+    // Committed from buffers of its own since Qt last painted: Qt's buffer is
+    // behind the screen.
+    bool drawnSinceQt_ = false;
+    // Handed back to Qt, which has not painted yet.
+    bool repaintPending_ = false;
+    // Qt paints the window from here on (an update, an exposure, a resize
+    // came), until a commit of one's own: a paint of the window then is
+    // Qt's, not a grab of it into an image.
+    bool qtPaints_ = false;
+    // Changes not committed yet: rects of the window, or all of it.
+    std::vector<QRect> changed_;
+    bool changedAll_ = false;
+    bool pending_ = false;
+    std::vector<ShownLine> linesShown_;  // as the screen has them
+    bool linesKnown_ = false;
+    std::vector<Picture> pictures_;
+    std::optional<std::string> caption_;
+    std::string captionSent_;
+    std::vector<PlacedDots> dots_, shownDots_;
+    // The ticks' pace: when they come faster than frames, each commit asks
+    // for the next frame's callback and the next commit waits for it.
+    QElapsedTimer clock_;
+    qint64 lastTick_ = -1;
+    bool paced_ = false;
+    int commitsSinceQt_ = 0;
+};
+
+}  // namespace pendara::native
