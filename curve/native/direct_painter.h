@@ -18,20 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "curve/native/tick_painter.h"
 #include "curve/native/x11_window.h"
 
 class QWidget;
 
 namespace pendara::native {
 
-// A line control as the window shows it: its ends in window pixels.
-struct ShownLine {
-    QLine ends;
-    QColor color;
-    bool operator==(const ShownLine& o) const { return ends == o.ends && color == o.color; }
-};
-
-class DirectPainter final : public QObject {
+class DirectPainter final : public QObject, public TickPainter {
 public:
     // window: the top-level widget; lines gives where its line controls lie
     // now, above its image; dotsOf, the dots a repaint sets for a slanted
@@ -40,22 +34,18 @@ public:
                   std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf);
     ~DirectPainter() override;
 
-    // A tick begins: true when its drawing can go straight to the window.
-    bool begin();
-    bool active() const { return target_.has_value(); }
-    // The tick ends: everything it changed goes to the server, one flush.
-    void end();
+    // True when the tick's drawing can go straight to the window; at its
+    // end everything it changed goes to the server, one flush.
+    bool begin() override;
+    bool active() const override { return target_.has_value(); }
+    void end() override;
 
-    // Calls made while active(); each says whether it took the change.
-    bool imageChanged(const QRect& r, const QImage& image);  // window pixels
-    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image);  // picture pixels
-    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image);  // window pixels
-    bool backgroundChanged(const QColor& c);
-    bool captionChanged(const std::string& caption);
-
-    // Before the toolkit paints the window by itself: the pictures go back
-    // where they are shown and what was drawn straight is repainted.
-    void sync();
+    bool imageChanged(const QRect& r, const QImage& image) override;
+    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
+    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
+    bool backgroundChanged(const QColor& c) override;
+    bool captionChanged(const std::string& caption) override;
+    void sync() override;
     // Where the picture is shown: its place on the screen while a tick has
     // moved it, the toolkit's otherwise.
     QRect shownGeometry(const QWidget* picture) const;

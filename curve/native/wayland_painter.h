@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "curve/native/direct_painter.h"
+#include "curve/native/tick_painter.h"
 
 class QWidget;
 class QWindow;
@@ -35,39 +35,25 @@ namespace pendara::native {
 
 class WaylandSurface;
 
-// What the painter asks of the window it draws: where its line controls lie
-// now, its image (none: the window shows its background colour), and the
-// dots a repaint sets for a slanted line (in place of what the vector held).
-struct PaintedWindow {
-    std::function<std::vector<ShownLine>()> lines;
-    std::function<const QImage*()> image;
-    std::function<QColor()> background;
-    std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf;
-};
-
-class WaylandPainter final : public QObject {
+class WaylandPainter final : public QObject, public TickPainter {
 public:
     WaylandPainter(QWidget& window, PaintedWindow parts);
     ~WaylandPainter() override;
 
-    // A tick begins: true when its drawing can go to buffers of its own.
-    bool begin();
-    bool active() const { return active_; }
-    // The tick ends: its changes go to the compositor with the next frame
-    // it asks for (now, when it is waiting for one).
-    void end();
+    // True when the tick's drawing can go to buffers of its own; at its end
+    // its changes go to the compositor with the next frame it asks for (now,
+    // when it is waiting for one).
+    bool begin() override;
+    bool active() const override { return active_; }
+    void end() override;
 
-    // Calls made while active(); each says whether it took the change.
-    bool imageChanged(const QRect& r, const QImage& image);  // window pixels
-    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image);  // picture pixels
-    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image);  // window pixels
-    bool backgroundChanged(const QColor& c);
-    bool captionChanged(const std::string& caption);
-
-    // Before the toolkit paints or changes the window by itself: the
-    // pictures go back where they are shown, the caption to the window, and
-    // Qt repaints all of it where its own buffer is behind.
-    void sync();
+    bool imageChanged(const QRect& r, const QImage& image) override;
+    bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
+    bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
+    bool backgroundChanged(const QColor& c) override;
+    bool captionChanged(const std::string& caption) override;
+    // Qt repaints all of the window where its own buffer is behind.
+    void sync() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

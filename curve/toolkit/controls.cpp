@@ -58,9 +58,9 @@ void Control::created(QWidget* w) {
     if (drawing::ImageDevice* image = pictureImage()) image->setScale(form_.fitting_.scale);
     if (drawing::ImageDevice* image = pictureImage(); image && window && w->parentWidget() == window) {
         image->straight = [window, w, image](const QRect& r) {
-            return window->direct().pictureChanged(w, r, image->image());
+            return window->painter().pictureChanged(w, r, image->image());
         };
-        image->handBack = [window] { window->direct().sync(); };
+        image->handBack = [window] { window->painter().sync(); };
     }
     placeWidget();
     w->setVisible(visible_);
@@ -77,8 +77,8 @@ void Control::placeWidget() {
         // A picture moved by a tick moves on the screen only; the toolkit
         // learns its place when it next paints the window itself.
         if (const drawing::ImageDevice* image = pictureImage())
-            if (window->direct().pictureMoved(widget_, pixelRect(), image->image())) return;
-        window->direct().sync();
+            if (window->painter().pictureMoved(widget_, pixelRect(), image->image())) return;
+        window->painter().sync();
     }
     widget_->setGeometry(pixelRect());
 }

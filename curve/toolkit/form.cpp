@@ -31,20 +31,14 @@ namespace pendara::toolkit {
 
 // ---- the on-screen window ----
 
-TickPainter::TickPainter(QWidget& window, native::PaintedWindow parts) {
-    if (native::OnWayland())
-        wayland_ = std::make_unique<native::WaylandPainter>(window, std::move(parts));
-    else
-        x11_ = std::make_unique<native::DirectPainter>(window, std::move(parts.lines), std::move(parts.dotsOf));
-}
-
 FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
     : QWidget(owner, flags),
       form_(form),
-      direct_(*this, native::PaintedWindow{[this] { return lines(); },
-                                           [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
-                                           [this] { return drawing::ToQColor(form_.FormBackColor()); },
-                                           ControlLineDots}) {}
+      painter_(native::TickPainter::For(
+          *this, native::PaintedWindow{[this] { return lines(); },
+                                       [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
+                                       [this] { return drawing::ToQColor(form_.FormBackColor()); },
+                                       ControlLineDots})) {}
 
 FormWidget::~FormWidget() {
     if (!closingByCode) form_.windowDeleted();
@@ -53,8 +47,8 @@ FormWidget::~FormWidget() {
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
         image_ = std::make_unique<drawing::ImageDevice>(this);
-        image_->straight = [this](const QRect& r) { return direct_.imageChanged(r, image_->image()); };
-        image_->handBack = [this] { direct_.sync(); };
+        image_->straight = [this](const QRect& r) { return painter_->imageChanged(r, image_->image()); };
+        image_->handBack = [this] { painter_->sync(); };
     }
     if (!on) image_.reset();
     // The image covers the whole window: no background to fill first.
@@ -471,8 +465,8 @@ void Form::SendMouseDown(int button) {
 
 void Form::SetCaption(const std::string& caption) {
     caption_ = caption;
-    if (!widget_ || widget_->direct().captionChanged(caption)) return;
-    widget_->direct().sync();
+    if (!widget_ || widget_->painter().captionChanged(caption)) return;
+    widget_->painter().sync();
     widget_->setWindowTitle(QString::fromStdString(caption));
 }
 
@@ -481,8 +475,8 @@ void Form::SetFormBackColor(drawing::Color c) {
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
     if (design_.backgroundBySystem) {
-        if (widget_->direct().backgroundChanged(drawing::ToQColor(c))) return;
-        widget_->direct().sync();
+        if (widget_->painter().backgroundChanged(drawing::ToQColor(c))) return;
+        widget_->painter().sync();
         QRegion controls;
         for (const Control* control : controls_)
             if (control->widget_ && control->widget_->isVisible()) controls += control->widget_->geometry();
@@ -627,8 +621,8 @@ void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
         return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     };
     // A tick's moves are found by comparing the lines at its start and end.
-    if (widget_->direct().active()) return;
-    widget_->direct().sync();
+    if (widget_->painter().active()) return;
+    widget_->painter().sync();
     widget_->update(rect(oldTwips));
     widget_->update(rect(newTwips));
 }

@@ -39,7 +39,7 @@ void Timer::SetEnabled(bool on) {
     if (on && !impl_->timer.isActive()) impl_->timer.start();
     if (!on) impl_->timer.stop();
     // Paused: the toolkit gets its copy of the window and caption back.
-    if (!on && form_.widget_) form_.widget_->direct().sync();
+    if (!on && form_.widget_) form_.widget_->painter().sync();
 }
 
 void Timer::Fire() {
@@ -47,9 +47,9 @@ void Timer::Fire() {
     // A tick's drawing goes straight to the screen where it can, in one go
     // at its end; a tick that closed its window leaves nothing to send.
     FormWidget* window = form_.widget_;
-    const bool straight = window && window->direct().begin();
+    const bool straight = window && window->painter().begin();
     App::Dispatch(Tick);
-    if (straight && form_.widget_ == window) window->direct().end();
+    if (straight && form_.widget_ == window) window->painter().end();
 }
 
 }  // namespace pendara::toolkit
