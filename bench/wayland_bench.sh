@@ -19,7 +19,7 @@
 #
 # --env sets a variable for the programs (not the floor clients), e.g.
 # QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none. Uses the optimised build in
-# build/ (scripts/setup.sh makes it).
+# build/ (scripts/setup.sh --for-tests makes it).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -55,20 +55,12 @@ done
 . "$root/tests/test_user_lib.sh"
 # shellcheck source=../tests/wayland_lib.sh
 . "$root/tests/wayland_lib.sh"
-wayland_tools_present || { echo "wayland_bench.sh: sway, grim, wtype or jq is missing (scripts/setup.sh installs them)" >&2; exit 1; }
+wayland_tools_present || { echo "wayland_bench.sh: sway, grim, wtype or jq is missing (scripts/setup.sh --for-tests installs them)" >&2; exit 1; }
 for file in bench/board_bench bench/wayland_saver_floor bench/wayland_board_floor saver/Pendara.scr "figure/Pendara'"; do
-  [ -x "$build/$file" ] || { echo "wayland_bench.sh: $build/$file is missing (scripts/setup.sh builds it)" >&2; exit 1; }
+  [ -x "$build/$file" ] || { echo "wayland_bench.sh: $build/$file is missing (scripts/setup.sh --for-tests builds it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-chmod 0755 "$work"
-cleanup() {
-  stop_app
-  stop_sway
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_wayland_work
 
 app=$(test_user_dir "$work")
 chmod 0755 "$app"
