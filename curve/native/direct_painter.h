@@ -5,7 +5,8 @@
 // set, and one flush. Everything else (the first showing, a resize, a button,
 // an exposure) goes through the toolkit's repaint as before; before the
 // toolkit paints or flushes the window on its own, what went straight to the
-// screen is handed back to it. Only the toolkit layer sees this header.
+// screen is handed back to it. Made by TickPainter::For, which alone sees
+// this header.
 
 #include <QColor>
 #include <QImage>
@@ -46,14 +47,14 @@ public:
     bool backgroundChanged(const QColor& c) override;
     bool captionChanged(const std::string& caption) override;
     void sync() override;
-    // Where the picture is shown: its place on the screen while a tick has
-    // moved it, the toolkit's otherwise.
-    QRect shownGeometry(const QWidget* picture) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Where the picture is shown: its place on the screen while a tick has
+    // moved it, the toolkit's otherwise.
+    QRect shownGeometry(const QWidget* picture) const;
     struct Picture {
         QPointer<QWidget> widget;
         QRect shown;         // where it is on the screen

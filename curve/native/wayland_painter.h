@@ -11,7 +11,8 @@
 // The first showing, a resize, an exposure and whatever the toolkit paints
 // by itself go through Qt as before: before Qt paints, everything it has not
 // seen is handed back to it and it repaints the whole window, so that its
-// buffer shows the same frame. Only the toolkit layer sees this header.
+// buffer shows the same frame. Made by TickPainter::For, which alone sees
+// this header.
 
 #include <QColor>
 #include <QElapsedTimer>
