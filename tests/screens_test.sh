@@ -99,7 +99,10 @@ saver_draws() {
 }
 
 # The board, opened by Enter in the main window: the blue figure grows, the
-# red axes and the purple radius lines are there.
+# red axes and the purple radius lines are there. All three are looked for
+# at once, and again while the board runs: a line passing over an axis hides
+# part of it for a moment.
+board_colours() { at_least "$1" 0000ff 1000 && at_least "$1" ff0000 400 && at_least "$1" 800080 500; }
 board_draws() {
   local where=$1 board
   start "$figure_exe"
@@ -115,7 +118,7 @@ board_draws() {
     return
   fi
   board=$(window_of '^X = Cos')
-  if wait_for 100 at_least "$board" 0000ff 1000 && at_least "$board" ff0000 400 && at_least "$board" 800080 500; then
+  if wait_for 100 board_colours "$board"; then
     pass "$where: the board draws the figure, the axes and the lines"
   else
     fail "$where: the board shows $(colour_count "$board" 0000ff) blue, $(colour_count "$board" ff0000) red and" \
