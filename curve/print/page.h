@@ -35,10 +35,12 @@ class Page {
 public:
     // The page's size and resolution, resolved at the first question.
     virtual const PageSetup& Setup() = 0;
-    // Begins the page unless it has begun; the document's painter is then
-    // active, unless the page cannot be printed.
+    // Begins the page unless it has begun.
     virtual void BeginPage() = 0;
-    virtual QPainter& Target() = 0;
+    // The document's painter while the page can be drawn on, else null.
+    virtual QPainter* Drawing() = 0;
+    // A drawing operation ran out of memory: the page cannot be printed.
+    virtual void OutOfMemory() = 0;
 
 protected:
     ~Page() = default;

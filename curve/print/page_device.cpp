@@ -1,6 +1,7 @@
 #include "curve/print/page_device.h"
 
 #include <climits>
+#include <new>
 #include <optional>
 
 #include "curve/print/page_dots.h"
@@ -9,7 +10,7 @@ namespace pendara::print {
 
 std::unique_ptr<drawing::DotSink> PageDevice::dotSink(const QRect& box, QRgb colour) {
     page_.BeginPage();
-    QPainter& t = page_.Target();
+    QPainter* t = page_.Drawing();
     // A page that cannot be printed takes the line and draws nothing, as
     // its engine would, without the line being drawn point by point first.
     struct Nowhere final : drawing::DotSink {
@@ -17,11 +18,16 @@ std::unique_ptr<drawing::DotSink> PageDevice::dotSink(const QRect& box, QRgb col
         void LineTo(drawing::DeviceDot) override {}
         void Finish() override {}
     };
-    if (!t.isActive()) return std::make_unique<Nowhere>();
-    if (!t.transform().isIdentity()) return nullptr;
+    if (!t) return std::make_unique<Nowhere>();
+    if (!t->transform().isIdentity()) return nullptr;
     const QRect area = box.intersected(QRect(QPoint(0, 0), page_.Setup().dots));
     if (area.isEmpty()) return nullptr;
-    return std::make_unique<PageDots>(t, area, colour);
+    try {
+        return std::make_unique<PageDots>(page_, *t, area, colour);
+    } catch (const std::bad_alloc&) {
+        page_.OutOfMemory();
+        return std::make_unique<Nowhere>();
+    }
 }
 
 double PageDevice::dotsPerTwip() const { return page_.Setup().dpi / 1440.0; }

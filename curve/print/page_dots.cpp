@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 namespace pendara::print {
 namespace {
@@ -22,8 +23,8 @@ constexpr int kMaskRows = 512;  // rows of one mask image
 
 }  // namespace
 
-PageDots::PageDots(QPainter& target, const QRect& area, QRgb colour)
-    : target_(target), area_(area), colour_(colour), words_((area.width() + 63) / 64),
+PageDots::PageDots(Page& page, QPainter& target, const QRect& area, QRgb colour)
+    : page_(page), target_(target), area_(area), colour_(colour), words_((area.width() + 63) / 64),
       mask_(static_cast<std::size_t>(words_) * area.height()),
       steps_(static_cast<std::size_t>(area.width()) * area.height()),
       mostVectorBytes_(std::max(4096.0, static_cast<double>(mask_.size()) * 8 / kMaskPacking)) {}
@@ -53,7 +54,28 @@ void PageDots::Remember(drawing::DeviceDot a, drawing::DeviceDot b) {
     }
 }
 
+// A page that ran out of memory is lost: the rest of the line goes nowhere.
 void PageDots::LineTo(drawing::DeviceDot to) {
+    if (failed_) return;
+    try {
+        Step(to);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        page_.OutOfMemory();
+    }
+}
+
+void PageDots::Finish() {
+    if (failed_) return;
+    try {
+        Draw();
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        page_.OutOfMemory();
+    }
+}
+
+void PageDots::Step(drawing::DeviceDot to) {
     const drawing::DeviceDot from = current_;
     current_ = to;
     if (keepSegments_) Remember(from, to);
@@ -83,7 +105,7 @@ double PageDots::MaskBytes() const {
     return static_cast<double>(qCompress(raw, 6).size()) + static_cast<double>(area_.width()) * area_.height() * 3 / 1000;
 }
 
-void PageDots::Finish() {
+void PageDots::Draw() {
     if (keepSegments_) {
         // Points of the vector lines: a chain of segments shares its joints.
         std::size_t points = 0;

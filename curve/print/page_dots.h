@@ -18,18 +18,22 @@
 #include <vector>
 
 #include "curve/drawing/surface_device.h"
+#include "curve/print/page.h"
 
 namespace pendara::print {
 
 class PageDots final : public drawing::DotSink {
 public:
-    PageDots(QPainter& target, const QRect& area, QRgb colour);
+    // page: told where the dots run out of memory.
+    PageDots(Page& page, QPainter& target, const QRect& area, QRgb colour);
 
     void Begin(drawing::DeviceDot first, drawing::DeviceDot, std::optional<drawing::DeviceDot>) override { current_ = first; }
     void LineTo(drawing::DeviceDot to) override;
     void Finish() override;
 
 private:
+    void Step(drawing::DeviceDot to);
+    void Draw();
     void Set(int x, int y) {
         x -= area_.left();
         y -= area_.top();
@@ -41,7 +45,9 @@ private:
     void DrawMask();
     double MaskBytes() const;
 
+    Page& page_;
     QPainter& target_;
+    bool failed_ = false;
     QRect area_;
     QRgb colour_;
     int words_;

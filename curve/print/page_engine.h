@@ -42,7 +42,9 @@ public:
 
 private:
     QPainter* target() const;
-    void drawAsImage(const QPoint* points, int count);
+    template <class Draw>
+    void forward(Draw draw);
+    void drawAsImage(QPainter& t, const QPoint* points, int count);
     Page& page_;
 };
 

@@ -4,11 +4,8 @@ namespace pendara::print {
 
 bool PageFile::Finish(std::string* reason) {
     if (isOpen()) QIODevice::close();
-    if (file_.isOpen()) {
-        if (!file_.flush()) fail();
-        file_.close();
-        if (file_.error() != QFileDevice::NoError) fail();
-    }
+    // The file stays open: the spooler reads the document from it.
+    if (file_.isOpen() && (!file_.flush() || file_.error() != QFileDevice::NoError)) fail();
     if (failed_) *reason = failure_.toStdString();
     return !failed_;
 }

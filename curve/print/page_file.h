@@ -16,8 +16,8 @@ public:
     // file: open for writing.
     explicit PageFile(QFileDevice& file) : file_(file) { QIODevice::open(WriteOnly); }
 
-    // Flushes and closes the file. False, with the system's reason, when
-    // any of the document failed to reach it.
+    // Flushes the file. False, with the system's reason, when any of the
+    // document failed to reach it.
     bool Finish(std::string* reason);
 
 protected:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "curve/toolkit/app.h"
@@ -84,6 +85,22 @@ void SchedulerCall::SetScheduler(std::string name) {
     scheduler_ = std::move(name);
 }
 
+void SchedulerCall::SetConnection(int fd) {
+    std::lock_guard lock(mutex_);
+    connection_ = fd;
+    if (abandoned_ && fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void SchedulerCall::SetJob(int job) {
+    std::lock_guard lock(mutex_);
+    job_ = job;
+}
+
+int SchedulerCall::Job() const {
+    std::lock_guard lock(mutex_);
+    return job_;
+}
+
 std::string SchedulerCall::Scheduler() const {
     std::lock_guard lock(mutex_);
     return scheduler_;
@@ -120,7 +137,11 @@ SchedulerCall::End SchedulerCall::Wait() {
         }
     }
     std::lock_guard lock(mutex_);
-    if (!answered_) abandoned_ = true;
+    if (!answered_) {
+        abandoned_ = true;
+        // The worker's blocked read or write ends at once, and so does it.
+        if (connection_ >= 0) shutdown(connection_, SHUT_RDWR);
+    }
     if (toolkit::App::Ended()) return End::ProgramEnded;
     return answered_ ? End::Answered : End::NoAnswer;
 }

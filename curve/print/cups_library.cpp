@@ -1,0 +1,48 @@
+#include "curve/print/cups_library.h"
+
+#include <dlfcn.h>
+
+namespace pendara::print {
+namespace {
+
+// The soname of libcups 2, whose calls these are.
+constexpr const char* kLibrary = "libcups.so.2";
+
+struct Loaded {
+    CupsLibrary library;
+    bool ok = false;
+    std::string reason;
+};
+
+Loaded Load() {
+    Loaded l;
+    void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        l.reason = why ? why : std::string("cannot load ") + kLibrary;
+        return l;
+    }
+    bool all = true;
+#define PENDARA_CUPS_CALL(name)                                                    \
+    l.library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));   \
+    if (!l.library.name && all) {                                                  \
+        all = false;                                                               \
+        l.reason = std::string(kLibrary) + " has no " #name;                       \
+    }
+#include "curve/print/cups_calls.inc"
+#undef PENDARA_CUPS_CALL
+    // Kept loaded for the run: workers left to end on their own may still
+    // be inside it.
+    l.ok = all;
+    return l;
+}
+
+}  // namespace
+
+const CupsLibrary* Cups(std::string* reason) {
+    static const Loaded loaded = Load();
+    if (!loaded.ok && reason) *reason = loaded.reason;
+    return loaded.ok ? &loaded.library : nullptr;
+}
+
+}  // namespace pendara::print
