@@ -9,6 +9,8 @@ namespace pendara::toolkit {
 
 // The icon drawn at size x size pixels (32 is the design size).
 QImage ProgramIconImage(int size = 32);
+// The icon at the sizes a window's icon comes in, as they were drawn when
+// the program was built.
 QIcon ProgramIcon();
 
 }  // namespace pendara::toolkit
