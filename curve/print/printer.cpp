@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "curve/print/cups_spooler.h"
+#include "curve/print/input_hold.h"
 #include "curve/print/page.h"
 #include "curve/print/page_device.h"
 #include "curve/print/page_file.h"
@@ -177,6 +178,8 @@ void Printer::EndDoc() {
     d.forgetPage();
     // The program ended while it waited for the scheduler: nothing more to say.
     if (toolkit::App::Ended()) throw toolkit::ProgramEnded{};
+    // One press, one job: what was clicked or typed meanwhile goes nowhere.
+    DropInputSoFar();
     if (!error.empty()) throw PrinterError(error);
 }
 
