@@ -14,13 +14,20 @@ public:
     InputHold();
     ~InputHold() override;
 
+    // How many events it has kept from the windows.
+    int Held() const { return held_; }
+
 protected:
     bool eventFilter(QObject* target, QEvent* event) override;
+
+private:
+    static bool Holds(QObject* target, QEvent* event);
+    int held_ = 0;
 };
 
 // At the end of a print: the clicks and keys that came while it was made or
 // sent are dropped, and so are the repeats of a key held down through it,
-// until a key is let go (or another pressed). A new press prints again.
+// until a key is pressed anew. A new press prints again.
 void DropInputSoFar();
 
 }  // namespace pendara::print
