@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace pendara::print {
 namespace {
 
@@ -34,15 +36,27 @@ Loaded Load() {
     // Kept loaded for the run: workers left to end on their own may still
     // be inside it.
     l.ok = all;
+    if (!all) dlclose(handle);
     return l;
 }
 
 }  // namespace
 
+// Loaded once for the run; a load that failed (for lack of memory, say) is
+// tried again at the next need.
 const CupsLibrary* Cups(std::string* reason) {
-    static const Loaded loaded = Load();
-    if (!loaded.ok && reason) *reason = loaded.reason;
-    return loaded.ok ? &loaded.library : nullptr;
+    static std::mutex mutex;
+    static Loaded* loaded = nullptr;
+    std::lock_guard lock(mutex);
+    if (!loaded) {
+        Loaded attempt = Load();
+        if (!attempt.ok) {
+            if (reason) *reason = attempt.reason;
+            return nullptr;
+        }
+        loaded = new Loaded(std::move(attempt));
+    }
+    return &loaded->library;
 }
 
 }  // namespace pendara::print
