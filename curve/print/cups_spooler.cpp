@@ -171,6 +171,8 @@ public:
         return file;
     }
 
+    std::string DocumentFolder() const override { return QDir::toNativeSeparators(QDir::tempPath()).toStdString(); }
+
     int Send(QFileDevice& document, const std::string& title, int quality, std::string* reason) override {
         struct Submitted {
             bool sent = false;

@@ -1,5 +1,8 @@
 #include "curve/print/page_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace pendara::print {
 
 bool PageFile::Finish(std::string* reason) {
@@ -17,7 +20,10 @@ qint64 PageFile::writeData(const char* data, qint64 size) {
 }
 
 void PageFile::fail() {
-    if (!failed_) failure_ = file_.errorString();
+    // Qt words a failed write of a file it has no name for as "Unknown
+    // error"; the system's word is errno's, at the failure.
+    const int error = errno;
+    if (!failed_) failure_ = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file_.errorString();
     failed_ = true;
 }
 

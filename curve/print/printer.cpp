@@ -130,7 +130,8 @@ void Printer::Impl::endPage() {
         if (target.isActive() && !target.end() && pageError.empty()) pageError = kCannotWrite;
         writer.reset();
         std::string reason;
-        if (output && !output->Finish(&reason) && pageError.empty()) pageError = WithReason(kCannotWrite, reason);
+        if (output && !output->Finish(&reason) && pageError.empty())
+            pageError = WithReason(kCannotWrite, spooler->DocumentFolder() + ": " + reason);
     } catch (const std::bad_alloc&) {
         OutOfMemory();
     }

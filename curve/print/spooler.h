@@ -25,6 +25,8 @@ public:
     // A file for the next document, open for writing; null with the message
     // for the user when there is none.
     virtual std::unique_ptr<QFileDevice> NewDocument(std::string* message) = 0;
+    // The folder the documents are kept in, for the user's messages.
+    virtual std::string DocumentFolder() const = 0;
     // Sends the finished document, written whole, as one job. The job's
     // number, or 0 with the reason (none when the program ended meanwhile).
     virtual int Send(QFileDevice& document, const std::string& title, int quality, std::string* reason) = 0;

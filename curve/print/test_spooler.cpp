@@ -36,6 +36,8 @@ std::unique_ptr<QFileDevice> TestSpooler::NewDocument(std::string* message) {
     return file;
 }
 
+std::string TestSpooler::DocumentFolder() const { return outputDir.empty() ? cups_->DocumentFolder() : outputDir; }
+
 int TestSpooler::Send(QFileDevice& document, const std::string& title, int quality, std::string* reason) {
     if (outputDir.empty()) return cups_->Send(document, title, quality, reason);
     lastOutput = pending_;

@@ -27,6 +27,7 @@ public:
 
     std::optional<DefaultPrinter> FindPrinter(std::string* reason, QPageLayout* layout) override;
     std::unique_ptr<QFileDevice> NewDocument(std::string* message) override;
+    std::string DocumentFolder() const override;
     int Send(QFileDevice& document, const std::string& title, int quality, std::string* reason) override;
 
 private:

@@ -271,6 +271,7 @@ TEST_F(FullDiskTest, ADocumentCutShortIsNotSent) {
     Start(FakeScheduler::Mode::Silent);
     const std::string message = PrintAPage();
     EXPECT_EQ(message.rfind(kCannotWrite, 0), 0u) << message;
+    EXPECT_NE(message.find(mount_ + ": " + std::strerror(ENOSPC)), std::string::npos) << "no folder and reason: " << message;
     EXPECT_EQ(fake->Connections(), 0) << "the scheduler was asked to print";
     EXPECT_EQ(ThePrinter().LastJobId(), 0);
     EXPECT_EQ(QDir(QString::fromStdString(mount_)).entryList(QDir::Files), QStringList{"filler"})
