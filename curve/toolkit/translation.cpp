@@ -14,17 +14,17 @@ QString Translated(const std::string& english) {
     return QCoreApplication::translate(kContext, english.c_str());
 }
 
-bool InstallTranslation(const QString& folder, const QLocale& locale) {
+QTranslator* InstallTranslation(const QString& folder, const QLocale& locale) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return false;
+    if (!app) return nullptr;
     // Owned by the application object, and gone with it.
     auto* translator = new QTranslator(app);
     if (!translator->load(locale, QStringLiteral("pendara"), QStringLiteral("_"), folder) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
-        return false;
+        return nullptr;
     }
-    return true;
+    return translator;
 }
 
 void InstallUsersTranslation() {

@@ -8,14 +8,17 @@
 #include <QString>
 #include <string>
 
+class QTranslator;
+
 namespace pendara::toolkit {
 
 // The translation of an English hint, or the hint itself.
 QString Translated(const std::string& english);
 
 // Installs the translation for `locale` from `folder`, once the
-// application object is there; false where there is none (English).
-bool InstallTranslation(const QString& folder, const QLocale& locale);
+// application object is there (which owns it); none where the folder has
+// none for it (English).
+QTranslator* InstallTranslation(const QString& folder, const QLocale& locale);
 
 // The translation for the user's locale, looked for beside the programs:
 // where an install puts it, then where a build leaves it.
