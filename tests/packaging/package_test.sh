@@ -4,7 +4,8 @@
 # in /etc with the link to them beside the saver, its dependencies, that
 # lintian (pedantic) finds no error and no other tag the README does not
 # name, that the versions of its changelog and metainfo are the package's,
-# that its manual pages are well-formed and its metainfo draws no hint of
+# that its Installed-Size is what its files take, that both programs'
+# --version say the package's version, that its manual pages are well-formed and its metainfo draws no hint of
 # appstreamcli, and that the packaged saver, unpacked, starts and answers
 # /P with status 0. Where it runs as root and no pendara is installed, it
 # installs the package, has root change the settings in the dialog
@@ -43,6 +44,7 @@ for path in /usr/bin/pendara /usr/bin/pendara-saver \
             /usr/libexec/xscreensaver/pendara-saver /usr/share/xscreensaver/config/pendara-saver.xml \
             /usr/share/applications/pendara.desktop /usr/share/applications/pendara-saver-settings.desktop \
             /usr/share/icons/hicolor/48x48/apps/pendara.png /usr/share/icons/hicolor/256x256/apps/pendara.png \
+            /usr/share/icons/hicolor/scalable/apps/pendara.svg /usr/share/pendara/translations/pendara_ja.qm \
             /usr/share/man/man6/pendara.6.gz /usr/share/man/man6/pendara-saver.6.gz \
             /usr/share/metainfo/org.example.pendara.metainfo.xml \
             /usr/share/doc/pendara/copyright /usr/share/doc/pendara/changelog.gz; do
@@ -67,6 +69,10 @@ for dependency in fonts-ipafont-gothic libqt6widgets6 libqt6printsupport6 libcup
 done
 field Recommends | grep -q '\bqt6-wayland\b' || bad "qt6-wayland is not recommended"
 [ -n "$(field Description | sed 1d)" ] || bad "no long description"
+# Installed-Size as dpkg-gencontrol counts it: each file in KiB, rounded up;
+# each folder and link 1 KiB.
+size=$(dpkg-deb -c "$deb" | awk '{ if ($1 ~ /^-/) kib += int(($3 + 1023) / 1024); else kib += 1 } END { print kib }')
+[ "$(field Installed-Size)" = "$size" ] || bad "Installed-Size is $(field Installed-Size) KiB, the files take $size"
 
 # --- lintian, pedantic: no error; each other tag named in the README ---
 lintian --pedantic --display-info --fail-on none "$deb" > "$work/lintian.log" 2>&1 || true
@@ -83,6 +89,10 @@ docs=$root/usr/share/doc/pendara
   bad "the changelog's newest entry is not $version"
 [ "$(xmllint --xpath 'string(//releases/release[1]/@version)' "$root"/usr/share/metainfo/*.xml)" = "$version" ] ||
   bad "the metainfo's newest release is not $version"
+for command in pendara pendara-saver; do
+  shown=$("$root/usr/bin/$command" --version 2>&1) || true
+  [ "$shown" = "$command $version" ] || bad "$command --version says '$shown', not $version"
+done
 # Not even a pedantic hint (an upper-case letter in the id is one), and the
 # file is named after the id, as software centres look it up.
 metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
