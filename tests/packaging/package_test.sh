@@ -121,6 +121,20 @@ pendara-saver|EXIT STATUS
 pendara-saver|swayidle
 pendara-saver|/etc/pendara/Pendara.ini
 pendara-saver|XDG_CONFIG_HOME
+pendara|-h, --help
+pendara|絵画
+pendara|一時停止
+pendara|画質設定
+pendara|簡易印刷
+pendara|バージョン情報
+pendara-saver|-h, --help
+pendara-saver|プレビュー
+pendara-saver|変化なし
+pendara-saver|ENVIRONMENT
+pendara-saver|XSCREENSAVER_WINDOW
+pendara-saver|WAYLAND_DISPLAY
+pendara-saver|QT_QPA_PLATFORM
+pendara-saver|HOME
 ROWS
 
 # The saver as installed: through its launcher, beside its settings file.
