@@ -4,9 +4,9 @@
     accessibility_tree.py FIGURE_PROGRAM SAVER_PROGRAM LANGUAGE
 
 Opens each window (the main window, the board, the print confirmation, the
-print quality dialog, the about box; the settings dialog) on the X display
-in DISPLAY, reads its accessible tree from the AT-SPI bus of the session and
-holds it against TREE below: each control's role and the name it is read by.
+print quality dialog, the about box; the settings dialog and the saver's
+window) on the X display in DISPLAY, reads its accessible tree from the
+AT-SPI bus of the session and holds it against TREE below: each control's role and the name it is read by.
 Also: no two controls of a window share a name (a label and the control it
 names mean the same), every button, entry box and list has its hint as its
 description, in English or, with LANGUAGE ja, in Japanese, the
@@ -99,6 +99,8 @@ TREE = [
     ("Form2", "Command1", "push button", "OK"),
     ("Form2", "Command2", "push button", "キャンセル"),
     ("Form2", "Command3", "push button", "プレビュー"),
+    ("Saver", "Saver", "frame", "Form1"),
+    ("Saver", "Picture1", "image", "Lissajous figure | リサージュ図形"),
 ]
 # The controls that carry a hint.
 HINTED = {"push button", "radio button", "text", "combo box"}
@@ -302,6 +304,12 @@ def saver_program(program, language):
                 if a.getRoleName() == "radio button" and a.getState().contains(pyatspi.STATE_CHECKED)]
         if down != ["普通"]:
             fail(f"Form2: the colour-speed buttons checked are {down}, not 普通 alone")
+    finally:
+        process.kill()
+        process.wait()
+    process = subprocess.Popen([program, "/S"])
+    try:
+        check_window(process.pid, "Saver", language)
     finally:
         process.kill()
         process.wait()

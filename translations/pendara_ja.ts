@@ -152,6 +152,10 @@
         <translation>この画面を閉じます（Enter か Esc）</translation>
     </message>
     <message>
+        <source>The figure traced, wiped and traced anew in the black square</source>
+        <translation>黒い四角の中で描いては消し、また描く図形</translation>
+    </message>
+    <message>
         <source>m, the multiplier of θ in x = cos(mθ); 0 or no number becomes 1</source>
         <translation>m：x = cos(mθ) の θ に掛ける数。0 や数でないものは 1 になります</translation>
     </message>

@@ -81,6 +81,11 @@ void Control::SetAccessibleName(const std::string& english) {
     if (widget_) describe();
 }
 
+void Control::SetDescription(const std::string& english) {
+    description_ = english;
+    if (widget_) describe();
+}
+
 void Control::SetLabel(const Label& label) {
     label_ = &label;
     if (widget_) describe();
@@ -90,6 +95,7 @@ void Control::describe() {
     if (!widget_) return;
     if (!toolTip_.empty()) widget_->setToolTip(Translated(toolTip_));
     if (!accessibleName_.empty()) widget_->setAccessibleName(Translated(accessibleName_));
+    if (!description_.empty()) widget_->setAccessibleDescription(Translated(description_));
     if (label_) {
         widget_->setAccessibleName(Q(Label::NameText(label_->Caption())));
         // The label says which control it names (AT-SPI's labelled-by).

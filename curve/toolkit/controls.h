@@ -65,6 +65,9 @@ public:
     // A name for a control that shows none of its own (a picture); a
     // control with a caption is named by it.
     void SetAccessibleName(const std::string& english);
+    // A description for a control without a hint (a picture no tooltip
+    // would help on).
+    void SetDescription(const std::string& english);
     // An entry box or a list named by the label beside it: the label's
     // caption without the blanks and the colon that lay it out.
     void SetLabel(const Label& label);
@@ -94,7 +97,7 @@ protected:
     bool designVisible_ = true;
     bool visible_ = true;
     QWidget* widget_ = nullptr;
-    std::string toolTip_, accessibleName_;
+    std::string toolTip_, accessibleName_, description_;
     const Label* label_ = nullptr;
 };
 
