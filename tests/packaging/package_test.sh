@@ -4,7 +4,8 @@
 # in /etc with the link to them beside the saver, its dependencies, that
 # lintian (pedantic) finds no error and no other tag the README does not
 # name, that the versions of its changelog and metainfo are the package's,
-# that its Installed-Size is what its files take, that both programs'
+# that it is reproducible under SOURCE_DATE_EPOCH, that its Installed-Size is
+# what its files take, that both programs'
 # --version say the package's version, that its manual pages are well-formed and its metainfo draws no hint of
 # appstreamcli, and that the packaged saver, unpacked, starts and answers
 # /P with status 0. Where it runs as root and no pendara is installed, it
@@ -35,6 +36,15 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.l
 version=$(sed -n 's/^project(pendara VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 deb=$work/out/pendara_${version}_amd64.deb
 [ -f "$deb" ] || { echo "FAIL: no pendara_${version}_amd64.deb"; ls "$work/out"; exit 1; }
+
+# With SOURCE_DATE_EPOCH the package is reproducible: made again a second
+# later, it has the same bytes.
+for again in 1 2; do
+  SOURCE_DATE_EPOCH=1766397600 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again$again" \
+    > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+  sleep 1
+done
+cmp -s "$work"/again1/*.deb "$work"/again2/*.deb || bad "two packages made with the same SOURCE_DATE_EPOCH differ"
 
 # --- what it installs ---
 dpkg-deb -c "$deb" | awk '{ sub(/^\.\//, "/", $6); print $6 }' > "$work/files"
