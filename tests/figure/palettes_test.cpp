@@ -1,6 +1,6 @@
 // The drawing program's windows under a light, a dark and a high-contrast
-// desktop palette: every text legible on what lies under it. The main window
-// and the about box take the desktop's palette whole; the board and the
+// desktop palette: every text legible on what lies under it. The main window,
+// the print quality dialog and the about box take the desktop's palette whole; the board and the
 // print confirmation, whose design fixes a white background, keep the light
 // one whole, their drawn texts included.
 #include <QWidget>
@@ -8,7 +8,9 @@
 
 #include "../legibility.h"
 #include "curve/drawing/twips.h"
+#include "curve/print/printer.h"
 #include "curve/toolkit/app.h"
+#include "figure/gasitu.h"
 #include "figure_fixture.h"
 
 namespace pendara::figure::testing {
@@ -19,7 +21,17 @@ using pendara::testing::ExpectEveryTextLegible;
 using pendara::testing::PaletteScope;
 using pendara::testing::ShownText;
 
-class PalettesTest : public FigureTest {};
+class PalettesTest : public FigureTest {
+protected:
+    void SetUp() override {
+        FigureTest::SetUp();
+        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
+    }
+    void TearDown() override {
+        FigureTest::TearDown();
+        print::ThePrinter().ResetForTesting();
+    }
+};
 
 // Where a line of text that the board printed lies in its window: from its
 // top-left corner in user units, 1100 twips wide and a line high.
@@ -34,6 +46,10 @@ TEST_F(PalettesTest, EveryTextOfEveryWindowIsLegibleInEveryPalette) {
         const PaletteScope scope(desktop.palette);
         TheForm1().Show();
         ExpectEveryTextLegible(TheForm1().Widget());
+        // One palette for the window: its background is the desktop's too
+        // (where the desktop gives none, the face the window always had).
+        const QColor face = desktop.palette.resolveMask() ? desktop.palette.color(QPalette::Window) : QColor(240, 240, 240);
+        EXPECT_EQ(TheForm1().Widget()->grab().toImage().pixelColor(1, 1), face);
 
         TheBoard().Load();
         TheBoard().Show();
@@ -41,6 +57,12 @@ TEST_F(PalettesTest, EveryTextOfEveryWindowIsLegibleInEveryPalette) {
                                                      PrintedOn(TheBoard(), "printed X = Cos 5θ", -90, -2900)});
         TheInsatu().Show();
         ExpectEveryTextLegible(TheInsatu().Widget());
+        // Over the light print confirmation, the print quality dialog takes
+        // the desktop's palette again.
+        TheGasitu().Load();
+        TheGasitu().Show();
+        ExpectEveryTextLegible(TheGasitu().Widget());
+        toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         toolkit::App::Dispatch([] { TheInsatu().Unload(); });
         toolkit::App::Dispatch([] { TheBoard().Unload(); });
 
