@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "../hints.h"
-#include "curve/print/printer.h"
 #include "curve/toolkit/app.h"
 #include "figure/gasitu.h"
 #include "figure_fixture.h"
@@ -10,17 +9,7 @@
 namespace pendara::figure::testing {
 namespace {
 
-class HintsTest : public FigureTest {
-protected:
-    void SetUp() override {
-        FigureTest::SetUp();
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
-    }
-    void TearDown() override {
-        FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
-    }
-};
+class HintsTest : public WithTestPrinter {};
 
 template <class Window>
 void Check(Window& w) {

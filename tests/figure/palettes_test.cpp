@@ -8,7 +8,6 @@
 
 #include "../legibility.h"
 #include "curve/drawing/twips.h"
-#include "curve/print/printer.h"
 #include "curve/toolkit/app.h"
 #include "figure/gasitu.h"
 #include "figure_fixture.h"
@@ -21,17 +20,7 @@ using pendara::testing::ExpectEveryTextLegible;
 using pendara::testing::PaletteScope;
 using pendara::testing::ShownText;
 
-class PalettesTest : public FigureTest {
-protected:
-    void SetUp() override {
-        FigureTest::SetUp();
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
-    }
-    void TearDown() override {
-        FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
-    }
-};
+class PalettesTest : public WithTestPrinter {};
 
 // Where a line of text that the board printed lies in its window: from its
 // top-left corner in user units, 1100 twips wide and a line high.
