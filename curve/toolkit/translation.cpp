@@ -28,9 +28,13 @@ QTranslator* InstallTranslation(const QString& folder, const QLocale& locale) {
 }
 
 void InstallUsersTranslation() {
+    // The languages of the user's messages (LANGUAGE, LC_ALL, LC_MESSAGES,
+    // LANG); where the first is English, the code's own, nothing is looked for.
     const QLocale locale;
-    // English is the code's own: nothing to look for.
-    if (locale.language() == QLocale::English || locale.language() == QLocale::C) return;
+    const QStringList languages = locale.uiLanguages();
+    if (languages.isEmpty() || languages.front() == QLatin1String("C") ||
+        languages.front().startsWith(QLatin1String("en")))
+        return;
     const QString programs = QCoreApplication::applicationDirPath();
     for (const char* relative : {PENDARA_INSTALLED_TRANSLATIONS, "../translations"})
         if (InstallTranslation(programs + '/' + QString::fromUtf8(relative), locale)) return;

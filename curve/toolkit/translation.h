@@ -20,8 +20,9 @@ QString Translated(const std::string& english);
 // none for it (English).
 QTranslator* InstallTranslation(const QString& folder, const QLocale& locale);
 
-// The translation for the user's locale, looked for beside the programs:
-// where an install puts it, then where a build leaves it.
+// The translation for the language of the user's messages, looked for
+// beside the programs: where an install puts it, then where a build leaves
+// it. Nothing is looked for where that language is English.
 void InstallUsersTranslation();
 
 }  // namespace pendara::toolkit
