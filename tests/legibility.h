@@ -1,8 +1,8 @@
 #pragma once
 // Whether a window's texts can be read on what lies under them, under the
-// palettes desktops give: the light one, GNOME's dark style (the colours
-// Qt's GTK platform theme takes from Adwaita:dark), and a dark and a light
-// high-contrast palette. A text's contrast is measured on the window's own
+// palettes desktops give: the one the program started with, GNOME's dark
+// style (the colours Qt's GTK platform theme takes from Adwaita:dark), and a
+// dark and a light high-contrast palette. A text's contrast is measured on the window's own
 // pixels: the ratio (WCAG's, of relative luminance) between the commonest
 // colour of its area, its background, and the pixel that stands out most
 // from it, its letters. 4.5 : 1 is legible small text.
@@ -46,7 +46,9 @@ inline QPalette PaletteOf(QColor windowText, QColor window, QColor base, QColor 
 
 inline std::vector<DesktopPalette> DesktopPalettes() {
     return {
-        {"light", QPalette()},
+        // The application's own: Qt's light palette, or the desktop's where
+        // a platform theme gives one (GTK's dark one, in the tests that ask).
+        {"as_started", QPalette()},
         {"dark", PaletteOf(QColor(0xf0, 0xf0, 0xf0), QColor(0x32, 0x32, 0x32), QColor(0x24, 0x24, 0x24),
                            QColor(0xf0, 0xf0, 0xf0), QColor(0x15, 0x53, 0x9e))},
         {"high_contrast_dark", PaletteOf(Qt::white, Qt::black, Qt::black, Qt::white, Qt::yellow)},

@@ -2,13 +2,15 @@
 // desktop palette: every text legible on what lies under it. The main window,
 // the print quality dialog and the about box take the desktop's palette whole; the board and the
 // print confirmation, whose design fixes a white background, keep the light
-// one whole, their drawn texts included.
+// one whole, their drawn texts included. Run also on X11 and on Wayland
+// under GTK's dark theme, whose palette is then the desktop's own.
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "../legibility.h"
 #include "curve/drawing/twips.h"
 #include "curve/toolkit/app.h"
+#include "curve/toolkit/palette.h"
 #include "figure/gasitu.h"
 #include "figure_fixture.h"
 
@@ -37,7 +39,8 @@ TEST_F(PalettesTest, EveryTextOfEveryWindowIsLegibleInEveryPalette) {
         ExpectEveryTextLegible(TheForm1().Widget());
         // One palette for the window: its background is the desktop's too
         // (where the desktop gives none, the face the window always had).
-        const QColor face = desktop.palette.resolveMask() ? desktop.palette.color(QPalette::Window) : QColor(240, 240, 240);
+        const QColor face =
+            toolkit::DesktopHasOwnPalette() ? QApplication::palette().color(QPalette::Window) : QColor(240, 240, 240);
         EXPECT_EQ(TheForm1().Widget()->grab().toImage().pixelColor(1, 1), face);
 
         TheBoard().Load();

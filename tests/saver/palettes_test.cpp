@@ -2,7 +2,7 @@
 // dialog takes the desktop's palette whole, and every text (the frames'
 // captions, the labels, the boxes, the list, the buttons, the colour-speed
 // button pressed in among those standing out) is legible on what lies
-// under it.
+// under it. Run also on X11 and on Wayland under GTK's dark theme.
 #include <gtest/gtest.h>
 
 #include "../legibility.h"
