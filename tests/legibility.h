@@ -1,11 +1,11 @@
 #pragma once
 // Whether a window's texts can be read on what lies under them, under the
 // palettes desktops give: the one the program started with, GNOME's dark
-// style (the colours Qt's GTK platform theme takes from Adwaita:dark), and a
-// dark and a light high-contrast palette. A text's contrast is measured on the window's own
-// pixels: the ratio (WCAG's, of relative luminance) between the commonest
-// colour of its area, its background, and the pixel that stands out most
-// from it, its letters. 4.5 : 1 is legible small text.
+// style (the colours Qt's GTK platform theme takes from Adwaita:dark), and
+// a dark and a light high-contrast palette. A text's contrast is measured
+// on the window's own pixels: the ratio (WCAG's, of relative luminance)
+// between the commonest colour of its area, its background, and the pixel
+// that stands out most from it, its letters. 4.5 : 1 is legible small text.
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
