@@ -36,7 +36,14 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset LC_ALL LC_MESSAGES LANGUAGE
 case $language in
-  ja) export LANG=ja_JP.UTF-8 ;;
+  ja)
+    # The locale as a Japanese system has it, made here where the system
+    # has none (Qt takes the language from LANG either way).
+    mkdir "$work/locales"
+    if localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >/dev/null 2>&1; then
+      export LOCPATH=$work/locales
+    fi
+    export LANG=ja_JP.UTF-8 ;;
   *) export LANG=C.UTF-8 ;;
 esac
 case $theme in
