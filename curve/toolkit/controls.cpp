@@ -74,8 +74,6 @@ void Control::SetToolTip(const std::string& english) {
     if (widget_) describe();
 }
 
-std::string Control::ToolTip() const { return toolTip_.empty() ? std::string() : Translated(toolTip_).toStdString(); }
-
 void Control::SetAccessibleName(const std::string& english) {
     accessibleName_ = english;
     if (widget_) describe();

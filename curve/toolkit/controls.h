@@ -60,8 +60,6 @@ public:
     // program has a translation of it.
     // The hint shown as the control's tooltip; also its description.
     void SetToolTip(const std::string& english);
-    // The hint as the control shows it.
-    std::string ToolTip() const;
     // A name for a control that shows none of its own (a picture); a
     // control with a caption is named by it.
     void SetAccessibleName(const std::string& english);
