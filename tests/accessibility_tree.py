@@ -244,15 +244,17 @@ def click(w, role, name):
 def focused_on_tab(w, count):
     """The controls that announce the focus as Tab moves it `count` times."""
     announced = []
+    loop = GLib.MainLoop()
 
     def listener(event):
         if event.detail1 == 1:
             announced.append(spoken_name(event.source))
+            if len(announced) >= count:
+                loop.quit()
 
     pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
-    loop = GLib.MainLoop()
     GLib.timeout_add(300, lambda: subprocess.run(["xdotool", "key", "--delay", "150"] + ["Tab"] * count) and False)
-    GLib.timeout_add(2500, loop.quit)
+    GLib.timeout_add(15000, loop.quit)
     loop.run()
     pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
     return announced
