@@ -306,11 +306,15 @@ bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality
     return sent;
 }
 
-bool CancelJob(int jobId) {
+bool CancelJob(int jobId, bool* reached) {
+    if (reached) *reached = false;
     const CupsLibrary* cups = Cups();
     if (!cups) return false;
     const Connection http(*cups, nullptr);
-    return http.get() && cups->cupsCancelJob2(http.get(), nullptr, jobId, 0) == IPP_STATUS_OK;
+    if (!http.get()) return false;
+    const ipp_status_t status = cups->cupsCancelJob2(http.get(), nullptr, jobId, 0);
+    if (reached) *reached = status < IPP_STATUS_ERROR_INTERNAL && !http.Broken();
+    return status == IPP_STATUS_OK;
 }
 
 bool CancelJobsNamed(const std::string& title, long from, long to) {

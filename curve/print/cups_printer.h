@@ -66,8 +66,9 @@ bool SubmitDocument(int fd, const std::string& name, const std::string& title, i
 bool SubmitPdf(const std::string& pdfPath, const std::string& title, int quality, std::string* error,
                int* jobId = nullptr);
 
-// Cancels a job that SubmitDocument made. False when CUPS refuses.
-bool CancelJob(int jobId);
+// Cancels a job that SubmitDocument made. False when CUPS refuses (one
+// that is done already, say), or cannot be asked: *reached says which.
+bool CancelJob(int jobId, bool* reached = nullptr);
 
 // A job whose number never came back (the answer to its making was cut):
 // cancels this user's unfinished jobs named title and made within

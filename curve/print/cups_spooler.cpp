@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -39,8 +38,12 @@ struct GivenUp {
     long from = 0, to = 0;
 };
 
+// True once the scheduler has answered: a job it would not cancel (done
+// already, or cancelled twice) is not asked again.
 bool CancelGivenUp(const GivenUp& g) {
-    return g.job > 0 ? CancelJob(g.job) : CancelJobsNamed(g.title, g.from, g.to);
+    if (g.job <= 0) return CancelJobsNamed(g.title, g.from, g.to);
+    bool reached = false;
+    return CancelJob(g.job, &reached) || reached;
 }
 
 class Canceller {
@@ -48,11 +51,13 @@ public:
     void Cancel(GivenUp job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (!running_) {
-            running_ = true;
+        if (running_) return;
+        try {
             std::thread([this] { run(); }).detach();
+            running_ = true;
+        } catch (const std::system_error&) {
+            // No thread now (a memory limit): the job waits for the next one.
         }
-        changed_.notify_one();
     }
 
 private:
@@ -60,7 +65,7 @@ private:
         for (;;) {
             GivenUp job;
             {
-                std::unique_lock lock(mutex_);
+                std::lock_guard lock(mutex_);
                 if (jobs_.empty()) {
                     running_ = false;
                     return;
@@ -73,7 +78,6 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::deque<GivenUp> jobs_;
     bool running_ = false;
 };
