@@ -45,9 +45,15 @@ public:
     Connection(const CupsLibrary& cups, SchedulerCall* call) : cups_(cups), call_(call) {
         http_ = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
                                   kConnectMs, nullptr);
-        if (http_ && call_) call_->SetConnection(cups.httpGetFd(http_));
+        if (!http_) return;
+        const int fd = cups.httpGetFd(http_);
+        if (call_) call_->SetConnection(fd);
+        // libcups closes its socket when an answer fails; a copy of our own
+        // lets Failure() see afterwards whether the scheduler had hung up.
+        if (fd >= 0) ownCopy_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
     ~Connection() {
+        if (ownCopy_ >= 0) close(ownCopy_);
         if (!http_) return;
         if (call_) call_->SetConnection(-1);
         cups_.httpClose(http_);
@@ -72,7 +78,7 @@ public:
         const char* text = cups_.cupsLastErrorString();
         const std::string said = text ? text : "";
         const int broken = http_ ? cups_.httpError(http_) : 0;
-        if (broken == EINVAL) return kNotIpp;
+        if (broken == EINVAL) return Closed() ? kLost : kNotIpp;
         if (broken != 0) return kLost;
         if (status < IPP_STATUS_ERROR_INTERNAL) return said.empty() ? "CUPS refused the request" : said;
         if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) return CannotReach();
@@ -80,9 +86,20 @@ public:
     }
 
 private:
+    // Whether the scheduler has closed its end: libcups says EINVAL both for
+    // an answer that is not IPP and for one cut short in its body, and only
+    // the cut one ends with the connection.
+    bool Closed() const {
+        if (ownCopy_ < 0) return false;
+        char byte;
+        const ssize_t n = recv(ownCopy_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE));
+    }
+
     const CupsLibrary& cups_;
     SchedulerCall* call_;
     http_t* http_ = nullptr;
+    int ownCopy_ = -1;
 };
 
 struct DestDeleter {

@@ -331,8 +331,14 @@ void FakeScheduler::pump(Connection& c) {
         if (n > 0) {
             c.toClient.append(buffer, static_cast<size_t>(n));
             if (c.resetting) {
-                // Half of the answer, then a reset.
-                std::string half = c.toClient.substr(0, c.toClient.size() / 2);
+                // The answer's headers and half of its body, then a reset: a
+                // cut inside the IPP message, past any "100 Continue".
+                const size_t final = c.toClient.rfind("HTTP/1.1 2");
+                const size_t headersEnd =
+                    final == std::string::npos ? std::string::npos : c.toClient.find("\r\n\r\n", final);
+                if (headersEnd == std::string::npos || c.toClient.size() < headersEnd + 6) continue;
+                const size_t bodyStart = headersEnd + 4;
+                std::string half = c.toClient.substr(0, bodyStart + (c.toClient.size() - bodyStart) / 2);
                 WriteSome(c.client, half);
                 const linger hard{1, 0};
                 setsockopt(c.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -365,7 +371,7 @@ void FakeScheduler::run() {
             if (released && mode_ == Mode::Silent) connectUpstream(c);
             if (released) c.holding = false;
             pump(c);
-            if (c.client >= 0 && !c.holding && !WriteSome(c.client, c.toClient)) closeConnection(c);
+            if (c.client >= 0 && !c.holding && !c.resetting && !WriteSome(c.client, c.toClient)) closeConnection(c);
         }
         std::vector<pollfd> fds;
         fds.push_back({wakeRead_, POLLIN, 0});
