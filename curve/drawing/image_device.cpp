@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <algorithm>
 
 #include "curve/drawing/twips.h"
 
@@ -15,11 +19,22 @@ double TwipsPerPixel() {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
+void ScalesBelowOneAsResolution() {
+    const char* asked = std::getenv("QT_SCALE_FACTOR");
+    if (!asked || std::getenv("QT_FONT_DPI")) return;
+    char* end = nullptr;
+    const double factor = std::strtod(asked, &end);
+    if (end == asked || *end != '\0' || !(factor > 0 && factor < 1)) return;
+    constexpr double kStandardDpi = 96;
+    setenv("QT_FONT_DPI", std::to_string(std::max(1L, std::lround(kStandardDpi * factor))).c_str(), 1);
+    setenv("QT_SCALE_FACTOR", "1", 1);
+}
+
 int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel())); }
 
 double PixelsToTwips(double pixels) { return pixels * TwipsPerPixel(); }
 
-ImageDevice::ImageDevice(QWidget* widget) : widget_(widget) {
+ImageDevice::ImageDevice(QWidget* widget) : widget_(widget), ratio_(shownRatio()) {
     image_ = QImage((widget->size() * ratio()).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     setResolution(image_);
     image_.fill(Qt::white);
@@ -33,7 +48,43 @@ void ImageDevice::setResolution(QImage& image) const {
     image.setDotsPerMeterY(static_cast<int>(std::lround(dotsPerMeter)));
 }
 
-double ImageDevice::ratio() const { return widget_ ? widget_->devicePixelRatioF() : 1.0; }
+// The ratio the widget is painted at: its window's once the window exists;
+// before, its screen's (the application's ratio that the widget reports
+// then is never below 1).
+double ImageDevice::shownRatio() const {
+    if (!widget_) return 1.0;
+    const QWidget* top = widget_->window();
+    if (const QWindow* w = top->windowHandle(); w && w->handle()) return w->devicePixelRatio();
+    const QScreen* screen = top->screen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+bool ImageDevice::followShownRatio() {
+    const double k = shownRatio();
+    if (k == ratio_ || k <= 0) return false;
+    const double f = k / ratio_;
+    const QSize resampled(static_cast<int>(std::ceil(image_.width() * f)), static_cast<int>(std::ceil(image_.height() * f)));
+    // A whole multiple keeps every dot's colour; anything else blends, so
+    // that no one-dot line falls between the new dots.
+    const bool whole = f >= 1 && f == std::floor(f);
+    QImage next = image_.scaled(resampled, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+    ratio_ = k;
+    if (widget_) {
+        const QSize needed = widget_->size() * k;
+        if (needed.width() > next.width() || needed.height() > next.height()) {
+            QImage grown(needed.expandedTo(next.size()), QImage::Format_RGB32);
+            grown.fill(next.pixel(next.width() - 1, next.height() - 1));
+            QPainter p(&grown);
+            p.drawImage(0, 0, next);
+            p.end();
+            next = grown;
+        }
+    }
+    setResolution(next);
+    image_ = next;
+    return true;
+}
 
 void ImageDevice::setScale(double scale) {
     if (scale == scale_) return;
@@ -43,13 +94,23 @@ void ImageDevice::setScale(double scale) {
 
 double ImageDevice::dotsPerTwip() const { return ratio() * scale_ / TwipsPerPixel(); }
 
+QRectF ImageDevice::shownArea(const QRect& r) const {
+    const double k = ratio();
+    if (k == 1.0) return QRectF(r);
+    const QRect dots = QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toAlignedRect();
+    return QRectF(dots.x() / k, dots.y() / k, dots.width() / k, dots.height() / k);
+}
+
 void ImageDevice::paint(QPainter& p, const QRect& r) const {
     const double k = ratio();
     if (k == 1.0) {
+        p.setClipRect(r);
         p.drawImage(r, image_, r);
         return;
     }
-    p.drawImage(QRectF(r), image_, QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k));
+    const QRectF area = shownArea(r);
+    p.setClipRect(area);
+    p.drawImage(area, image_, QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k).toAlignedRect());
 }
 
 QImage ImageDevice::visible() const {

@@ -9,4 +9,11 @@ double TwipsPerPixel();
 int TwipsToPixels(double twips);
 double PixelsToTwips(double pixels);
 
+// Before the application object: a scale below 1 asked of Qt
+// (QT_SCALE_FACTOR) becomes a lower logical resolution at scale 1 instead
+// (QT_FONT_DPI), since Qt's widgets do not paint scaled below 1. Windows,
+// controls, fonts and drawings in twips then come out as small, in whole
+// pixels of the screen.
+void ScalesBelowOneAsResolution();
+
 }  // namespace pendara::drawing

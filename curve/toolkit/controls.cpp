@@ -385,11 +385,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
+        if (device.followShownRatio() && e->rect() != rect()) {
+            update();
+            return;
+        }
         QPainter p(this);
         device.paint(p, e->rect());
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
+        device.followShownRatio();
         device.resize(size(), background);
     }
 

@@ -56,6 +56,11 @@ void FormWidget::useImage(bool on) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
+    if (image_ && image_->followShownRatio()) {
+        // Shown at another scale: all of the window anew.
+        update();
+        if (e->rect() != rect()) return;
+    }
     QPainter p(this);
     const QRect r = e->rect();
     if (image_) {
@@ -63,10 +68,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         // tick's region (a segment, thin line strips) spans the window, and
         // an image drawn through a clip region of many rectangles costs as
         // much as its whole bounding box.
-        for (const QRect& part : e->region()) {
-            p.setClipRect(part);
-            image_->paint(p, part);
-        }
+        for (const QRect& part : e->region()) image_->paint(p, part);
         p.setClipping(false);
     } else {
         p.fillRect(r, drawing::ToQColor(form_.FormBackColor()));
@@ -88,22 +90,42 @@ std::vector<native::ShownLine> FormWidget::lines() const {
     return out;
 }
 
+// A line control's end in device dots from the window's corner: whole
+// dots, as the drawing's own lines are.
+QPoint FormWidget::deviceDot(double xTwips, double yTwips) const {
+    const double tpp = form_.twipsPerPixel(), k = devicePixelRatioF();
+    return QPoint(static_cast<int>(std::lround((form_.fitting_.originX + xTwips / tpp) * k)),
+                  static_cast<int>(std::lround((form_.fitting_.originY + yTwips / tpp) * k)));
+}
+
+QRect FormWidget::lineArea(const double twips[4]) const {
+    const double k = devicePixelRatioF();
+    const QPoint a = deviceDot(twips[0], twips[1]), b = deviceDot(twips[2], twips[3]);
+    const QRect dots = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                           .adjusted(-1, -1, 1, 1);
+    if (k == 1.0) return dots;
+    return QRectF(dots.x() / k, dots.y() / k, dots.width() / k, dots.height() / k).toAlignedRect();
+}
+
 void FormWidget::drawLines(QPainter& p) const {
-    const double tpp = form_.twipsPerPixel();
-    const QPointF origin(form_.fitting_.originX, form_.fitting_.originY);
+    const double k = devicePixelRatioF();
     for (const LineControl* line : form_.lines_) {
         p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
-        const double k = devicePixelRatioF();
-        // Whole device dots, as the drawing's own lines are.
-        auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
-        DrawControlLine(p, origin + QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
-                        origin + QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
+        const QPoint a = deviceDot(line->X1Twips(), line->Y1Twips()), b = deviceDot(line->X2Twips(), line->Y2Twips());
+        DrawControlLine(p, QPointF(a) / k, QPointF(b) / k);
     }
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (image_) image_->resize(size(), drawing::ToQColor(form_.FormBackColor()));
+    if (image_) {
+        image_->followShownRatio();
+        image_->resize(size(), drawing::ToQColor(form_.FormBackColor()));
+    }
+    // The same size in other dots (a screen of another scale) is no resize
+    // of the form: its drawing and state stay.
+    if (e->oldSize() == e->size() && isVisible()) return;
     App::Dispatch([this] { form_.resized(); });
 }
 
@@ -613,18 +635,11 @@ double Form::Height() const {
 
 void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     if (!widget_) return;
-    const double tpp = twipsPerPixel();
-    const QPoint origin(fitting_.originX, fitting_.originY);
-    auto rect = [tpp, origin](const double* e) {
-        const QPoint a = origin + QPoint(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
-        const QPoint b = origin + QPoint(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
-        return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
-    };
     // A tick's moves are found by comparing the lines at its start and end.
     if (widget_->painter().active()) return;
     widget_->painter().sync();
-    widget_->update(rect(oldTwips));
-    widget_->update(rect(newTwips));
+    widget_->update(widget_->lineArea(oldTwips));
+    widget_->update(widget_->lineArea(newTwips));
 }
 
 }  // namespace pendara::toolkit

@@ -28,6 +28,9 @@ public:
     // reached through it. Until then the window is its form's and the form
     // is alive.
     bool closingByCode = false;
+    // The window's part, in its own pixels, that a line control with these
+    // ends (twips) covers.
+    QRect lineArea(const double twips[4]) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -39,6 +42,7 @@ protected:
 private:
     // The line controls over the window's image.
     void drawLines(QPainter& p) const;
+    QPoint deviceDot(double xTwips, double yTwips) const;
     std::vector<native::ShownLine> lines() const;
     Form& form_;
     std::unique_ptr<drawing::ImageDevice> image_;
