@@ -496,7 +496,8 @@ void Form::SetFormBackColor(drawing::Color c) {
     if (c == drawing::Surface::BackColor()) return;
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
-    if (design_.backgroundBySystem) {
+    // Scaled, the server's dots are not the window's: Qt paints it all.
+    if (design_.backgroundBySystem && widget_->devicePixelRatioF() == 1.0) {
         if (widget_->painter().backgroundChanged(drawing::ToQColor(c))) return;
         widget_->painter().sync();
         QRegion controls;

@@ -30,7 +30,12 @@ protected:
             ProcessEvents();
         }
     }
-    static std::string Check() { return Differences(OnScreen(*window().Widget()), FullRepaint()); }
+    // What the screen shows of the window: scaled, a window over the whole
+    // screen may reach a dot past its edge.
+    static std::string Check() {
+        const QRect screen(QPoint(0, 0), ScreenDots(*window().Widget()));
+        return Differences(OnScreen(*window().Widget()).copy(screen), FullRepaint().copy(screen));
+    }
 };
 
 TEST_F(SaverScreenTest, ShowsTheTicksBackgroundAndPicture) {
