@@ -297,10 +297,18 @@ void Form::place() {
     const double tpp = drawing::TwipsPerPixel();
     const QSize size = widget_->size();
     switch (design_.startPosition) {
-    case StartPosition::Manual:
-        placeClientArea(*widget_, QPoint(static_cast<int>(std::lround(design_.left / tpp)),
-                               static_cast<int>(std::lround(design_.top / tpp))));
+    case StartPosition::Manual: {
+        QPoint topLeft(static_cast<int>(std::lround(design_.left / tpp)), static_cast<int>(std::lround(design_.top / tpp)));
+        // A design place off every screen (a small screen, a monitor gone):
+        // the window opens at the corner of the primary one instead.
+        const auto screens = QGuiApplication::screens();
+        const bool seen = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
+            return s->availableGeometry().intersects(QRect(topLeft, size));
+        });
+        if (!seen && QGuiApplication::primaryScreen()) topLeft = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+        placeClientArea(*widget_, topLeft);
         break;
+    }
     case StartPosition::CenterOwner: {
         const auto& shown = App::ShownForms();
         Form* owner = nullptr;
