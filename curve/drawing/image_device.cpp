@@ -54,9 +54,10 @@ void ImageDevice::setResolution(QImage& image) const {
 double ImageDevice::shownRatio() const {
     if (!widget_) return 1.0;
     const QWidget* top = widget_->window();
-    if (const QWindow* w = top->windowHandle(); w && w->handle()) return w->devicePixelRatio();
-    const QScreen* screen = top->screen();
-    return screen ? screen->devicePixelRatio() : 1.0;
+    const QWindow* w = top->windowHandle();
+    const QScreen* screen = w && w->handle() ? w->screen() : top->screen();
+    const double k = w && w->handle() ? w->devicePixelRatio() : screen ? screen->devicePixelRatio() : 1.0;
+    return drawingRatio ? drawingRatio(screen, k) : k;
 }
 
 bool ImageDevice::followShownRatio() {
@@ -108,8 +109,11 @@ void ImageDevice::paint(QPainter& p, const QRect& r) const {
         p.drawImage(r, image_, r);
         return;
     }
+    // Each of the image's dots as whole dots of the painter's (nearest, not
+    // blended, where it holds fewer).
     const QRectF area = shownArea(r);
     p.setClipRect(area);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(area, image_, QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k).toAlignedRect());
 }
 

@@ -27,13 +27,17 @@ public:
     // widget repaints.
     std::function<bool(const QRect&)> straight;
     std::function<void()> handBack;
+    // The dots per pixel to keep the drawing in, given the screen the
+    // widget shows on and the ratio Qt paints it at; that ratio when unset.
+    std::function<double(const QScreen*, double)> drawingRatio;
 
     // Follows the widget's size, keeping what was drawn.
     void resize(const QSize& pixels, const QColor& fill);
     const QImage& image() const { return image_; }
     QImage& image() { return image_; }
-    // Device pixels per logical pixel: the image holds device pixels, so that
-    // lines stay one dot wide and crisp on a scaled screen.
+    // Image dots per logical pixel: the image holds device pixels, so that
+    // lines stay one dot wide and crisp on a scaled screen (or, where
+    // drawingRatio says so, fewer, each shown as several).
     double ratio() const { return ratio_; }
     // The widget now shows at another ratio (moved to a screen of another
     // scale, the screen's scale changed, or first shown where the scale is

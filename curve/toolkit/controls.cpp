@@ -17,6 +17,7 @@
 #include "curve/toolkit/form.h"
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/screens_qt.h"
 #include "curve/drawing/image_device.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
@@ -380,7 +381,7 @@ void OptionButton::Press() { SetValue(true); }
 
 class PictureWidget final : public QWidget {
 public:
-    explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) {}
+    explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) { device.drawingRatio = DrawingRatio; }
     drawing::ImageDevice device;
 
 protected:

@@ -47,6 +47,7 @@ FormWidget::~FormWidget() {
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
         image_ = std::make_unique<drawing::ImageDevice>(this);
+        image_->drawingRatio = DrawingRatio;
         image_->straight = [this](const QRect& r) { return painter_->imageChanged(r, image_->image()); };
         image_->handBack = [this] { painter_->sync(); };
     }
@@ -90,17 +91,21 @@ std::vector<native::ShownLine> FormWidget::lines() const {
     return out;
 }
 
-// A line control's end in device dots from the window's corner: whole
-// dots, as the drawing's own lines are.
-QPoint FormWidget::deviceDot(double xTwips, double yTwips) const {
-    const double tpp = form_.twipsPerPixel(), k = devicePixelRatioF();
+// The dots per pixel the line controls are placed in: the image's, over
+// which they lie.
+double FormWidget::lineRatio() const { return image_ ? image_->ratio() : devicePixelRatioF(); }
+
+// A line control's end in those dots from the window's corner: whole dots,
+// as the drawing's own lines are.
+QPoint FormWidget::lineDot(double xTwips, double yTwips) const {
+    const double tpp = form_.twipsPerPixel(), k = lineRatio();
     return QPoint(static_cast<int>(std::lround((form_.fitting_.originX + xTwips / tpp) * k)),
                   static_cast<int>(std::lround((form_.fitting_.originY + yTwips / tpp) * k)));
 }
 
 QRect FormWidget::lineArea(const double twips[4]) const {
-    const double k = devicePixelRatioF();
-    const QPoint a = deviceDot(twips[0], twips[1]), b = deviceDot(twips[2], twips[3]);
+    const double k = lineRatio();
+    const QPoint a = lineDot(twips[0], twips[1]), b = lineDot(twips[2], twips[3]);
     const QRect dots = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                              QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
                            .adjusted(-1, -1, 1, 1);
@@ -109,11 +114,28 @@ QRect FormWidget::lineArea(const double twips[4]) const {
 }
 
 void FormWidget::drawLines(QPainter& p) const {
-    const double k = devicePixelRatioF();
+    const double k = lineRatio();
+    const bool ownDots = k == devicePixelRatioF();
+    std::vector<QPoint> dots;
     for (const LineControl* line : form_.lines_) {
-        p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
-        const QPoint a = deviceDot(line->X1Twips(), line->Y1Twips()), b = deviceDot(line->X2Twips(), line->Y2Twips());
-        DrawControlLine(p, QPointF(a) / k, QPointF(b) / k);
+        const QColor colour = drawing::ToQColor(line->BorderColor());
+        const QPoint a = lineDot(line->X1Twips(), line->Y1Twips()), b = lineDot(line->X2Twips(), line->Y2Twips());
+        if (ownDots) {
+            p.setPen(QPen(colour, 0));
+            DrawControlLine(p, QPointF(a) / k, QPointF(b) / k);
+            continue;
+        }
+        // Each of the image's dots is several of the painter's: the line's
+        // dots as the image would hold them, each as large.
+        const QSizeF dot(1 / k, 1 / k);
+        if (a.x() == b.x() || a.y() == b.y()) {
+            const QPoint from(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
+            p.fillRect(QRectF(QPointF(from) / k, QSizeF(std::abs(b.x() - a.x()) + 1, std::abs(b.y() - a.y()) + 1) / k),
+                       colour);
+            continue;
+        }
+        ControlLineDots(QLine(a, b), dots);
+        for (const QPoint& d : dots) p.fillRect(QRectF(QPointF(d) / k, dot), colour);
     }
 }
 

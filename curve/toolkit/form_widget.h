@@ -42,7 +42,8 @@ protected:
 private:
     // The line controls over the window's image.
     void drawLines(QPainter& p) const;
-    QPoint deviceDot(double xTwips, double yTwips) const;
+    double lineRatio() const;
+    QPoint lineDot(double xTwips, double yTwips) const;
     std::vector<native::ShownLine> lines() const;
     Form& form_;
     std::unique_ptr<drawing::ImageDevice> image_;

@@ -42,9 +42,10 @@ protected:
     }
     // The client area only: a title bar and border of the compositor's may
     // stand around it.
+    static QRect Client() { return Window() ? Window()->client : QRect(); }
     static std::string Pixels() {
-        return pendara::testing::ShownOnOutput([] { return Window() ? Window()->client : QRect(); },
-                                               Widget().grab().toImage().convertToFormat(QImage::Format_RGB32));
+        return pendara::testing::ShownAsARepaint(Client, Widget(),
+                                                 Widget().grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
     // The title the compositor holds, once it is the board's caption (or
     // the last one seen by the deadline).
@@ -82,6 +83,33 @@ TEST_F(BoardWaylandScreenTest, ShowsWhatARepaintDrawsAndTheNewestCaption) {
     Ticks(200);
     EXPECT_EQ(Pixels(), "") << "resumed";
     EXPECT_EQ(Title(), TheBoard().Caption()) << "resumed";
+}
+
+// What the user sees on an output of any scale, as the compositor shows
+// it (on an output of a fractional scale it shrinks what Qt draws at the
+// next whole ratio): the grid's 25 upright and 25 level lines, the red
+// upright axis among them, each whole across the grid.
+TEST_F(BoardWaylandScreenTest, TheGridShowsWholeOnTheOutput) {
+    ASSERT_EQ(Pixels(), "") << "drawn";
+    const QImage shown = pendara::testing::SettledOutput(Client);
+    // The grid square, -1000 to 1400 across and 1000 to -1400 down, of the
+    // 5200 units across and down the window, a dot inside its edges.
+    const double kx = double(shown.width()) / 5200, ky = double(shown.height()) / 5200;
+    const QRect grid = QRect(QPoint(int(std::ceil(200 * kx)) + 1, int(std::ceil(200 * ky)) + 1),
+                             QPoint(int(2600 * kx) - 1, int(2600 * ky) - 1));
+    const QImage area = shown.copy(grid.adjusted(-2, 0, 2, 0)), across = shown.copy(grid.adjusted(0, -2, 0, 2));
+    // Blended by the compositor's filter with the white beside them: any
+    // dot clearly not white, but for the purple projection lines that run
+    // across the grid too.
+    auto purplish = [](QRgb c) { return qRed(c) - qGreen(c) > 30 && qBlue(c) - qGreen(c) > 30; };
+    auto drawn = [&](QRgb c) { return qGray(c) < 200 && !purplish(c); };
+    auto reddish = [](QRgb c) { return qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50; };
+    // Where the figure and the projection lines cross a line, it is under
+    // them.
+    constexpr double kMostly = 0.9;
+    EXPECT_EQ(pendara::testing::LinesAcross(area, true, kMostly, drawn), 25) << "upright grid lines";
+    EXPECT_EQ(pendara::testing::LinesAcross(across, false, kMostly, drawn), 25) << "level grid lines";
+    EXPECT_EQ(pendara::testing::LinesAcross(area, true, kMostly, reddish), 1) << "the red upright axis";
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ protected:
     static void Burst(int n) {
         for (int i = 0; i < n && window().IsLoaded(); ++i) window().Timer1.Fire();
     }
-    static bool FullscreenOfSize(const QSize& size) {
+    // A mode of that size: the output's and the window's size in its
+    // scale's pixels.
+    static bool FullscreenOfSize(const QSize& mode) {
         const std::optional<SwayWindow> w = FindSwayWindow("Form1");
+        const QSize size = (QSizeF(mode) / OutputScale()).toSize();
         return w && w->fullscreen && w->client == QRect(QPoint(0, 0), size) &&
                window().Widget()->size() == size;
     }
@@ -51,12 +54,12 @@ protected:
     }
     // The saver covers the whole output.
     static std::string Check() {
-        return ShownOnOutput(
+        return ShownAsARepaint(
             [] {
                 const std::optional<SwayWindow> w = FindSwayWindow("Form1");
                 return w ? w->client : QRect();
             },
-            FullRepaint());
+            *window().Widget(), FullRepaint());
     }
 
     static constexpr QSize kOutput{1920, 1080};
