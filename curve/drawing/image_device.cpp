@@ -84,6 +84,8 @@ bool ImageDevice::followShownRatio() {
     }
     setResolution(next);
     image_ = next;
+    // Qt's own copy of the window is in the old dots too.
+    if (widget_) widget_->update();
     return true;
 }
 

@@ -55,30 +55,34 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
 
-// The current modes of the outputs, on a queue of their own: Qt's outputs
-// and their events are left alone.
-std::vector<Output> AskOutputs(wl_display* display) {
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
-    wl_registry* registry = wl_display_get_registry(wrapped);
-    wl_proxy_wrapper_destroy(wrapped);
+// The outputs bound on a queue of their own, so that Qt's outputs and their
+// events are left alone. They stay bound for the run: the compositor tells
+// the program's surfaces which of them they enter, and Qt, which looks such
+// an output up among its own, must find it still there (and not its own).
+struct Bound {
+    wl_display* display = nullptr;
+    wl_event_queue* queue = nullptr;
+    wl_registry* registry = nullptr;
     Outputs outputs;
-    wl_registry_add_listener(registry, &kRegistryListener, &outputs);
-    // The globals, then each output's events.
-    wl_display_roundtrip_queue(display, queue);
-    wl_display_roundtrip_queue(display, queue);
-    std::vector<Output> out;
-    for (const auto& o : outputs.all) {
-        out.push_back(*o);
-        if (o->version >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(o->proxy);
-        else
-            wl_output_destroy(o->proxy);
+};
+
+// The outputs' current modes, brought up to date with a round trip.
+const std::vector<std::unique_ptr<Output>>& AskOutputs(wl_display* display) {
+    static Bound* bound = nullptr;
+    if (!bound || bound->display != display) {
+        bound = new Bound;
+        bound->display = display;
+        bound->queue = wl_display_create_queue(display);
+        auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), bound->queue);
+        bound->registry = wl_display_get_registry(wrapped);
+        wl_proxy_wrapper_destroy(wrapped);
+        wl_registry_add_listener(bound->registry, &kRegistryListener, &bound->outputs);
     }
-    wl_registry_destroy(registry);
-    wl_event_queue_destroy(queue);
-    return out;
+    // The globals, then each new output's events.
+    wl_display_roundtrip_queue(display, bound->queue);
+    wl_display_roundtrip_queue(display, bound->queue);
+    return bound->outputs.all;
 }
 
 }  // namespace
@@ -95,11 +99,11 @@ double WaylandOutputScale(const QScreen* screen) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
     if (!display || logical.isEmpty()) return 0;
-    const std::vector<Output> outputs = AskOutputs(display);
+    const std::vector<std::unique_ptr<Output>>& outputs = AskOutputs(display);
     const Output* match = nullptr;
-    for (const Output& o : outputs)
-        if (QString::fromStdString(o.name) == screen->name()) match = &o;
-    if (!match && outputs.size() == 1) match = &outputs.front();
+    for (const auto& o : outputs)
+        if (QString::fromStdString(o->name) == screen->name()) match = o.get();
+    if (!match && outputs.size() == 1) match = outputs.front().get();
     double scale = 0;
     if (match && match->width > 0) {
         // Turned a quarter, the mode's width runs along the screen's height.

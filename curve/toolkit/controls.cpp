@@ -386,10 +386,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        if (device.followShownRatio() && e->rect() != rect()) {
-            update();
-            return;
-        }
+        device.followShownRatio();
         QPainter p(this);
         device.paint(p, e->rect());
     }

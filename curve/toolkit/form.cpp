@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -57,11 +58,9 @@ void FormWidget::useImage(bool on) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
-    if (image_ && image_->followShownRatio()) {
-        // Shown at another scale: all of the window anew.
-        update();
-        if (e->rect() != rect()) return;
-    }
+    // Shown at another scale: the image takes its dots (and all of the
+    // window is painted anew).
+    if (image_) image_->followShownRatio();
     QPainter p(this);
     const QRect r = e->rect();
     if (image_) {
@@ -207,6 +206,8 @@ struct Form::Device {
     QEventLoop* modalLoop = nullptr;
     // A maximized form's screen, whose size it follows.
     QMetaObject::Connection screenSize, windowScreen;
+    // The scale of the Wayland output the window shows on.
+    QMetaObject::Connection outputScale, outputOfWindow;
     // The host's window that an embedded form follows.
     std::unique_ptr<native::ForeignWindowWatch> host;
 };
@@ -385,6 +386,7 @@ void Form::Show() {
             NoteScreensChanged();
         });
     }
+    if (native::OnWayland()) followOutputScale();
     widget_->activateWindow();
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
@@ -394,6 +396,36 @@ void Form::Show() {
             break;
         }
     }
+}
+
+// Qt 6.4 keeps a shown Wayland window at the ratio of its output's scale
+// before the scale fell (2 to 1) while the window's screen has the new one:
+// its surface is then half as large as the window on the output. A surface
+// made anew takes the output's scale; the window keeps its drawing and its
+// state.
+void Form::followOutputScale() {
+    QWindow* window = widget_ ? widget_->windowHandle() : nullptr;
+    if (!window) return;
+    auto follow = [this] {
+        QObject::disconnect(device_->outputScale);
+        QWindow* w = widget_ ? widget_->windowHandle() : nullptr;
+        if (!w || !w->screen()) return;
+        device_->outputScale = QObject::connect(w->screen(), &QScreen::geometryChanged, widget_, [this] {
+            QTimer::singleShot(0, widget_, [this] {
+                QWindow* shown = widget_ ? widget_->windowHandle() : nullptr;
+                if (!shown || !shown->screen() || !widget_->isVisible() ||
+                    shown->devicePixelRatio() == shown->screen()->devicePixelRatio())
+                    return;
+                widget_->painter().sync();
+                widget_->hide();
+                shown->destroy();
+                widget_->show();
+            });
+        });
+    };
+    follow();
+    QObject::disconnect(device_->outputOfWindow);
+    device_->outputOfWindow = QObject::connect(window, &QWindow::screenChanged, widget_, follow);
 }
 
 void Form::ShowModal() {
@@ -455,6 +487,8 @@ void Form::releaseWindow() {
     device_->host.reset();
     QObject::disconnect(device_->screenSize);
     QObject::disconnect(device_->windowScreen);
+    QObject::disconnect(device_->outputScale);
+    QObject::disconnect(device_->outputOfWindow);
     for (Timer* t : timers_) t->Stop();
     for (Control* c : controls_) c->destroyed();
     AttachDevice(nullptr);

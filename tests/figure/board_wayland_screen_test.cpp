@@ -4,7 +4,10 @@
 // is the board's newest caption, after steady ticks, after a burst of ticks
 // faster than the compositor's frames, and once the ticks stop (paused).
 // Run by on_own_sway.sh.
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 
 #include "../wayland_screen.h"
 #include "figure_fixture.h"
@@ -83,6 +86,43 @@ TEST_F(BoardWaylandScreenTest, ShowsWhatARepaintDrawsAndTheNewestCaption) {
     Ticks(200);
     EXPECT_EQ(Pixels(), "") << "resumed";
     EXPECT_EQ(Title(), TheBoard().Caption()) << "resumed";
+}
+
+// The output's scale changed under the running board (each row from the
+// one before): the board keeps its drawing, θ and its buttons, takes the
+// new scale's dots, and its ticks go on as a repaint draws them.
+TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
+    struct Row {
+        const char* name;
+        double scale;
+    };
+    // An output that holds the board at scale 2.
+    ASSERT_TRUE(pendara::testing::Swaymsg({"output", "HEADLESS-1", "resolution", "2560x1440"}));
+    const double first = pendara::testing::OutputScale();
+    Ticks(100);
+    TheBoard().Command1.Press();  // paused: nothing but the change moves
+    for (const Row& row : {Row{"to 2", 2}, Row{"to 1.5", 1.5}, Row{"to 1", 1}, Row{"to 1.25", 1.25}, Row{"back", first}}) {
+        const float theta = model::TheFigure().theta;
+        const std::string caption = TheBoard().Caption();
+        ASSERT_TRUE(pendara::testing::Swaymsg({"output", "HEADLESS-1", "scale", QString::number(row.scale)})) << row.name;
+        // The window at its screen's new ratio, back over the output, whose
+        // size changed with it.
+        ASSERT_TRUE(EventuallyHolds([&] {
+            const QWindow* w = Widget().windowHandle();
+            return pendara::testing::OutputScale() == row.scale && w && w->screen() &&
+                   w->devicePixelRatio() == w->screen()->devicePixelRatio() && Window() &&
+                   Window()->client.size() == Widget().size();
+        })) << row.name;
+        pendara::testing::Swaymsg({QString("[pid=%1]").arg(QCoreApplication::applicationPid()), "move", "position", "center"});
+        EXPECT_EQ(Pixels(), "") << row.name << ", paused";
+        EXPECT_EQ(model::TheFigure().theta, theta) << row.name;
+        EXPECT_EQ(TheBoard().Caption(), caption) << row.name;
+        EXPECT_EQ(TheBoard().Command1.Caption(), "再開") << row.name;
+        TheBoard().Command1.Press();
+        Ticks(100);
+        EXPECT_EQ(Pixels(), "") << row.name << ", ticking";
+        TheBoard().Command1.Press();
+    }
 }
 
 // What the user sees on an output of any scale, as the compositor shows

@@ -4,6 +4,9 @@
 // than the compositor's frames, once the ticks pause, and after the output
 // changes size under the saver. Run by on_own_sway.sh.
 #include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 
 #include "../wayland_screen.h"
 #include "saver_fixture.h"
@@ -42,11 +45,13 @@ protected:
         for (int i = 0; i < n && window().IsLoaded(); ++i) window().Timer1.Fire();
     }
     // A mode of that size: the output's and the window's size in its
-    // scale's pixels.
+    // scale's pixels (a dot more or less where the scale does not divide).
     static bool FullscreenOfSize(const QSize& mode) {
         const std::optional<SwayWindow> w = FindSwayWindow("Form1");
-        const QSize size = (QSizeF(mode) / OutputScale()).toSize();
-        return w && w->fullscreen && w->client == QRect(QPoint(0, 0), size) &&
+        const QSize size = window().Widget()->screen()->geometry().size();
+        const QSizeF scaled = QSizeF(mode) / OutputScale();
+        return w && w->fullscreen && std::abs(size.width() - scaled.width()) <= 1 &&
+               std::abs(size.height() - scaled.height()) <= 1 && w->client == QRect(QPoint(0, 0), size) &&
                window().Widget()->size() == size;
     }
     static void SetOutputSize(const QSize& size) {
