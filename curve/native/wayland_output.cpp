@@ -20,7 +20,7 @@ struct Output {
     wl_output* proxy = nullptr;
     std::uint32_t version = 0;
     std::string name;
-    int width = 0, height = 0;  // the current mode, as the output is turned
+    int width = 0, height = 0;  // the current mode, in the output's own orientation
     std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
 };
 
