@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <algorithm>
 
 #include "curve/drawing/twips.h"
 
@@ -64,12 +64,14 @@ bool ImageDevice::followShownRatio() {
     const double k = shownRatio();
     if (k == ratio_ || k <= 0) return false;
     const double f = k / ratio_;
-    const QSize resampled(static_cast<int>(std::ceil(image_.width() * f)), static_cast<int>(std::ceil(image_.height() * f)));
+    const QSize resampled(static_cast<int>(std::ceil(image_.width() * f)),
+                          static_cast<int>(std::ceil(image_.height() * f)));
     // A whole multiple keeps every dot's colour; anything else blends, so
     // that no one-dot line falls between the new dots.
     const bool whole = f >= 1 && f == std::floor(f);
-    QImage next = image_.scaled(resampled, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_RGB32);
+    QImage next =
+        image_.scaled(resampled, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     ratio_ = k;
     if (widget_) {
         const QSize needed = widget_->size() * k;

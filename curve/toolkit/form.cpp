@@ -321,14 +321,16 @@ void Form::place() {
     const QSize size = widget_->size();
     switch (design_.startPosition) {
     case StartPosition::Manual: {
-        QPoint topLeft(static_cast<int>(std::lround(design_.left / tpp)), static_cast<int>(std::lround(design_.top / tpp)));
+        QPoint topLeft(static_cast<int>(std::lround(design_.left / tpp)),
+                       static_cast<int>(std::lround(design_.top / tpp)));
         // A design place off every screen (a small screen, a monitor gone):
         // the window opens at the corner of the primary one instead.
         const auto screens = QGuiApplication::screens();
         const bool seen = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
             return s->availableGeometry().intersects(QRect(topLeft, size));
         });
-        if (!seen && QGuiApplication::primaryScreen()) topLeft = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+        if (!seen && QGuiApplication::primaryScreen())
+            topLeft = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
         placeClientArea(*widget_, topLeft);
         break;
     }
