@@ -101,7 +101,8 @@ TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
     const double first = pendara::testing::OutputScale();
     Ticks(100);
     TheBoard().Command1.Press();  // paused: nothing but the change moves
-    for (const Row& row : {Row{"to 2", 2}, Row{"to 1.5", 1.5}, Row{"to 1", 1}, Row{"to 1.25", 1.25}, Row{"back", first}}) {
+    for (const Row& row :
+         {Row{"to 2", 2}, Row{"to 1.5", 1.5}, Row{"to 1", 1}, Row{"to 1.25", 1.25}, Row{"back", first}}) {
         const float theta = model::TheFigure().theta;
         const std::string caption = TheBoard().Caption();
         ASSERT_TRUE(pendara::testing::Swaymsg({"output", "HEADLESS-1", "scale", QString::number(row.scale)})) << row.name;
@@ -113,7 +114,8 @@ TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
                    w->devicePixelRatio() == w->screen()->devicePixelRatio() && Window() &&
                    Window()->client.size() == Widget().size();
         })) << row.name;
-        pendara::testing::Swaymsg({QString("[pid=%1]").arg(QCoreApplication::applicationPid()), "move", "position", "center"});
+        pendara::testing::Swaymsg(
+            {QString("[pid=%1]").arg(QCoreApplication::applicationPid()), "move", "position", "center"});
         EXPECT_EQ(Pixels(), "") << row.name << ", paused";
         EXPECT_EQ(model::TheFigure().theta, theta) << row.name;
         EXPECT_EQ(TheBoard().Caption(), caption) << row.name;
@@ -123,6 +125,8 @@ TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
         EXPECT_EQ(Pixels(), "") << row.name << ", ticking";
         TheBoard().Command1.Press();
     }
+    // The output as the compositor's configuration has it.
+    pendara::testing::Swaymsg({"output", "HEADLESS-1", "resolution", "1920x1080"});
 }
 
 // What the user sees on an output of any scale, as the compositor shows
