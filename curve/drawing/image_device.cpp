@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "curve/drawing/twips.h"
 
@@ -19,15 +21,56 @@ double TwipsPerPixel() {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-void ScalesBelowOneAsResolution() {
-    const char* asked = std::getenv("QT_SCALE_FACTOR");
-    if (!asked || std::getenv("QT_FONT_DPI")) return;
+namespace {
+
+// A factor as Qt reads one; 0 when the text is none.
+double Factor(const std::string& text) {
     char* end = nullptr;
-    const double factor = std::strtod(asked, &end);
-    if (end == asked || *end != '\0' || !(factor > 0 && factor < 1)) return;
+    const double f = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && f > 0 ? f : 0;
+}
+
+}  // namespace
+
+void ScalesBelowOneAsResolution() {
+    if (std::getenv("QT_FONT_DPI")) return;
+    double below = 1;  // the scale that goes to the resolution instead
+    if (const char* global = std::getenv("QT_SCALE_FACTOR")) {
+        const double f = Factor(global);
+        if (f > 0 && f < 1) {
+            below = f;
+            setenv("QT_SCALE_FACTOR", "1", 1);
+        }
+    }
+    // The screens' own factors ("1.5;0.75" or "HDMI-1=0.75;DP-1=2"): one
+    // below 1 becomes 1; a lone one goes to the resolution, as the global
+    // factor does (the resolution is one for every screen).
+    if (const char* screens = std::getenv("QT_SCREEN_SCALE_FACTORS")) {
+        std::vector<std::string> entries;
+        for (std::string_view rest = screens;;) {
+            const std::size_t semicolon = rest.find(';');
+            entries.emplace_back(rest.substr(0, semicolon));
+            if (semicolon == std::string_view::npos) break;
+            rest.remove_prefix(semicolon + 1);
+        }
+        std::string out;
+        bool changed = false;
+        for (std::string& entry : entries) {
+            const std::size_t equals = entry.rfind('=');
+            const std::size_t at = equals == std::string::npos ? 0 : equals + 1;
+            const double f = Factor(entry.substr(at));
+            if (f > 0 && f < 1) {
+                if (entries.size() == 1) below *= f;
+                entry = entry.substr(0, at) + "1";
+                changed = true;
+            }
+            out += (out.empty() ? "" : ";") + entry;
+        }
+        if (changed) setenv("QT_SCREEN_SCALE_FACTORS", out.c_str(), 1);
+    }
+    if (below >= 1) return;
     constexpr double kStandardDpi = 96;
-    setenv("QT_FONT_DPI", std::to_string(std::max(1L, std::lround(kStandardDpi * factor))).c_str(), 1);
-    setenv("QT_SCALE_FACTOR", "1", 1);
+    setenv("QT_FONT_DPI", std::to_string(std::max(1L, std::lround(kStandardDpi * below))).c_str(), 1);
 }
 
 int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel())); }
