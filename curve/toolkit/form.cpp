@@ -18,9 +18,12 @@
 #include "curve/toolkit/control_line.h"
 #include "curve/toolkit/controls.h"
 #include "curve/toolkit/form_widget.h"
+#include "curve/toolkit/accessible.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/palette.h"
 #include "curve/toolkit/screens.h"
 #include "curve/toolkit/screens_qt.h"
+#include "curve/toolkit/translation.h"
 #include "curve/native/foreign_window.h"
 #include "curve/native/native_background.h"
 #include "curve/native/wayland_decorations.h"
@@ -38,7 +41,7 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
       painter_(native::TickPainter::For(
           *this, native::PaintedWindow{[this] { return lines(); },
                                        [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
-                                       [this] { return drawing::ToQColor(form_.FormBackColor()); },
+                                       [this] { return form_.shownBackColor(); },
                                        ControlLineDots})) {}
 
 FormWidget::~FormWidget() {
@@ -71,7 +74,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         for (const QRect& part : e->region()) image_->paint(p, part);
         p.setClipping(false);
     } else {
-        p.fillRect(r, drawing::ToQColor(form_.FormBackColor()));
+        p.fillRect(r, form_.shownBackColor());
     }
     drawLines(p);
 }
@@ -227,6 +230,16 @@ Form::~Form() {
     }
 }
 
+void Form::DescribeDrawing(const std::string& englishName, const std::string& englishDescription) {
+    drawingName_ = englishName;
+    drawingDescription_ = englishDescription;
+}
+
+QColor Form::shownBackColor() const {
+    const drawing::Color c = FormBackColor();
+    return widget_ ? ShownColor(c, widget_->palette(), FollowsDesktop(design_.backColor)) : drawing::ToQColor(c);
+}
+
 std::uintptr_t Form::RootWindow() { return native::RootWindow(); }
 
 QWidget* Form::Widget() const { return widget_; }
@@ -273,6 +286,12 @@ void Form::Load() {
     if (!design_.showInTaskbar && design_.border == Border::None) flags |= Qt::Tool;
     widget_ = new FormWidget(*this, ownerWidget, flags);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetAccessibleRole(widget_, AccessibleRole::Window);
+    if (!drawingName_.empty()) {
+        widget_->drawingName = Translated(drawingName_);
+        widget_->drawingDescription = Translated(drawingDescription_);
+    }
+    if (!FollowsDesktop(design_.backColor) && DesktopHasOwnPalette()) widget_->setPalette(LightPalette());
     widget_->setWindowTitle(QString::fromStdString(caption_));
     if (design_.icon) widget_->setWindowIcon(ProgramIcon());
     if (!design_.font.name.empty()) widget_->setFont(drawing::ToQFont(design_.font));
@@ -288,6 +307,7 @@ void Form::Load() {
         Cls();
     }
     for (Control* c : controls_) c->created(c->create(c->container_ ? c->container_->widget_ : widget_));
+    for (Control* c : controls_) c->describe();
     if (design_.backgroundBySystem && !design_.autoRedraw && native::SystemBackgroundAvailable()) {
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setAttribute(Qt::WA_NoSystemBackground);

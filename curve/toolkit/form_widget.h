@@ -31,6 +31,9 @@ public:
     // The window's part, in its own pixels, that a line control with these
     // ends (twips) covers.
     QRect lineArea(const double twips[4]) const;
+    // The window's drawing as a screen reader names and describes it
+    // (Form::DescribeDrawing); no name: the drawing is not announced.
+    QString drawingName, drawingDescription;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -4,11 +4,16 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
 namespace pendara::toolkit {
 
-// The icon drawn at size x size pixels (32 is the design size).
+// The icon drawn at size x size pixels (32 is the design size; below 24
+// its figure is a plainer one, which reads at 16 pixels).
 QImage ProgramIconImage(int size = 32);
+// The icon at the design size as scalable vector graphics, for the icon
+// theme's scalable folder.
+QString ProgramIconSvg();
 QIcon ProgramIcon();
 
 }  // namespace pendara::toolkit
