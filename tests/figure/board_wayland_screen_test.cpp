@@ -2,12 +2,14 @@
 // output are what a repaint of the board draws (its image with the curve,
 // the four lines above it, the buttons), and the title the compositor holds
 // is the board's newest caption, after steady ticks, after a burst of ticks
-// faster than the compositor's frames, and once the ticks stop (paused).
-// Run by on_own_sway.sh.
+// faster than the compositor's frames, and once the ticks stop (paused);
+// at the output's scale, and when the scale changes. Run by on_own_sway.sh.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+
+#include <cmath>
 
 #include "../wayland_screen.h"
 #include "figure_fixture.h"
@@ -50,6 +52,27 @@ protected:
         return pendara::testing::ShownAsARepaint(Client, Widget(),
                                                  Widget().grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
+    // The grid square on the output's image of the window: -1000 to 1400
+    // across and 1000 to -1400 down, of the 5200 units across and down the
+    // window, a dot inside its edges.
+    static QRect GridOn(const QImage& shown) {
+        const double kx = double(shown.width()) / 5200, ky = double(shown.height()) / 5200;
+        return QRect(QPoint(int(std::ceil(200 * kx)) + 1, int(std::ceil(200 * ky)) + 1),
+                     QPoint(int(2600 * kx) - 1, int(2600 * ky) - 1));
+    }
+    // The figure's blue dots on the output that lie off the grid square
+    // (the figure, of radius 1000 about its centre, lies well inside it).
+    static int FigureDotsOffTheGrid() {
+        const QImage shown = pendara::testing::SettledOutput(Client);
+        const QRect grid = GridOn(shown);
+        int off = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                off += qBlue(c) - qRed(c) > 100 && qBlue(c) - qGreen(c) > 100 && !grid.contains(x, y);
+            }
+        return off;
+    }
     // The title the compositor holds, once it is the board's caption (or
     // the last one seen by the deadline).
     static std::string Title() {
@@ -90,7 +113,8 @@ TEST_F(BoardWaylandScreenTest, ShowsWhatARepaintDrawsAndTheNewestCaption) {
 
 // The output's scale changed under the running board (each row from the
 // one before): the board keeps its drawing, θ and its buttons, takes the
-// new scale's dots, and its ticks go on as a repaint draws them.
+// new scale's dots, and its ticks go on as a repaint draws them, the
+// figure where it was.
 TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
     struct Row {
         const char* name;
@@ -123,6 +147,7 @@ TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
         TheBoard().Command1.Press();
         Ticks(100);
         EXPECT_EQ(Pixels(), "") << row.name << ", ticking";
+        EXPECT_EQ(FigureDotsOffTheGrid(), 0) << row.name << ", the figure drawn at the new scale";
         TheBoard().Command1.Press();
     }
     // The output as the compositor's configuration has it.
@@ -136,11 +161,7 @@ TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
 TEST_F(BoardWaylandScreenTest, TheGridShowsWholeOnTheOutput) {
     ASSERT_EQ(Pixels(), "") << "drawn";
     const QImage shown = pendara::testing::SettledOutput(Client);
-    // The grid square, -1000 to 1400 across and 1000 to -1400 down, of the
-    // 5200 units across and down the window, a dot inside its edges.
-    const double kx = double(shown.width()) / 5200, ky = double(shown.height()) / 5200;
-    const QRect grid = QRect(QPoint(int(std::ceil(200 * kx)) + 1, int(std::ceil(200 * ky)) + 1),
-                             QPoint(int(2600 * kx) - 1, int(2600 * ky) - 1));
+    const QRect grid = GridOn(shown);
     const QImage area = shown.copy(grid.adjusted(-2, 0, 2, 0)), across = shown.copy(grid.adjusted(0, -2, 0, 2));
     // Blended by the compositor's filter with the white beside them: any
     // dot clearly not white, but for the purple projection lines that run
