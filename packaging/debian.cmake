@@ -20,9 +20,10 @@ black square bouncing across a background of changing colour, under
 xscreensaver or on its own. Both programs have a Japanese user interface.")
 
 # Libraries from what the programs link; the rest is named here: the
-# Japanese fonts of every window, native Wayland windows, and the hosts.
+# Japanese fonts of every window, libcups (loaded at the first print, not
+# linked), native Wayland windows, and the hosts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libcups2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, cups")
 

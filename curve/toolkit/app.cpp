@@ -1,4 +1,5 @@
 #include "curve/toolkit/app.h"
+#include "curve/toolkit/thread_stacks.h"
 
 #include <QApplication>
 #include <QFont>
@@ -229,6 +230,7 @@ Application App::Open(int& argc, char** argv) {
     // fail, so that Qt sees the broken connection and ends the program with
     // its message, rather than kill the program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    UseSmallThreadStacks();
     qtHandler = qInstallMessageHandler(OpeningHandler);
     heldStderr.Hold();
     drawing::ScalesBelowOneAsResolution();

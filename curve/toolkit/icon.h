@@ -14,6 +14,8 @@ QImage ProgramIconImage(int size = 32);
 // The icon at the design size as scalable vector graphics, for the icon
 // theme's scalable folder.
 QString ProgramIconSvg();
+// The icon at the sizes a window's icon comes in, as they were drawn when
+// the program was built.
 QIcon ProgramIcon();
 
 }  // namespace pendara::toolkit

@@ -10,6 +10,8 @@
 #include "curve/toolkit/form.h"
 #include "curve/model/lissajous.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "figure/board.h"
 #include "figure/form1.h"
 #include "figure/frmabout.h"
@@ -44,11 +46,11 @@ class WithTestPrinter : public FigureTest {
 protected:
     void SetUp() override {
         FigureTest::SetUp();
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
+        print::testing::UseTestSpooler().printer = print::DefaultPrinter{"Test", -3};
     }
     void TearDown() override {
         FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
+        print::testing::RestartThePrinter();
     }
 };
 

@@ -74,7 +74,7 @@ grep -q '^/etc/' "$work/files" &&
 dpkg-deb -I "$deb" postrm 2>/dev/null | grep -q 'purge' || bad "no postrm that acts on purge"
 
 field() { dpkg-deb -f "$deb" "$1"; }
-for dependency in fonts-ipafont-gothic libqt6widgets6 libqt6printsupport6 libcups2; do
+for dependency in fonts-ipafont-gothic libqt6widgets6 libcups2; do
   field Depends | grep -q "\\b$dependency\\b" || bad "Depends lacks $dependency: $(field Depends)"
 done
 field Recommends | grep -q '\bqt6-wayland\b' || bad "qt6-wayland is not recommended"
