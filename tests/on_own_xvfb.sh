@@ -7,6 +7,7 @@
 # With several sizes the server has one screen of each, and the command runs
 # on the last of them (DISPLAY :N.1 for two): a program's windows there lie on
 # another screen than the server's first.
+# PENDARA_XFT_DPI, when set, becomes the server's Xft.dpi resource first.
 # Runs only where the tests have a display (PENDARA_TEST_DISPLAY set). Exit
 # 77: skipped.
 set -euo pipefail
@@ -29,5 +30,6 @@ trap cleanup EXIT
 IFS=, read -r -a sizes <<< "$size"
 start_own_xvfb "${sizes[@]}"
 if [ "${#sizes[@]}" -gt 1 ]; then export DISPLAY="$DISPLAY.$((${#sizes[@]} - 1))"; fi
+if [ -n "${PENDARA_XFT_DPI:-}" ]; then echo "Xft.dpi: $PENDARA_XFT_DPI" | xrdb -merge; fi
 export QT_QPA_PLATFORM=xcb
 "$@"

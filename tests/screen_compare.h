@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace pendara::testing {
@@ -22,6 +23,21 @@ namespace pendara::testing {
 // before has been drawn).
 inline QImage OnScreen(const QWidget& w) {
     return QGuiApplication::primaryScreen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The size of the X screen the window is on, in its dots.
+inline QSize ScreenDots(const QWidget& w) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_get_geometry_reply_t* window =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(w.winId())), nullptr);
+    if (!window) return {};
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(c, xcb_get_geometry(c, window->root), nullptr);
+    std::free(window);
+    if (!root) return {};
+    const QSize size(root->width, root->height);
+    std::free(root);
+    return size;
 }
 
 // Events without timer ticks, so that only the ticks a test fires run.

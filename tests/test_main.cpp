@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "curve/drawing/fonts.h"
+#include "curve/drawing/twips.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     }
     // Per-user settings of a test go to a private folder, never the user's own.
     setenv("XDG_CONFIG_HOME", (runtime.path() + "/config").toLocal8Bit().constData(), 1);
+    pendara::drawing::ScalesBelowOneAsResolution();
     QApplication app(argc, argv);
     pendara::drawing::InstallFontSubstitutes();
     QApplication::setFont(QFont(QString::fromUtf8(pendara::drawing::kProportionalGothic), 9));

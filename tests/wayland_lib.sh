@@ -47,6 +47,8 @@ start_sway() {
 output HEADLESS-1 resolution 1920x1080
 xwayland disable
 CONF
+  # PENDARA_OUTPUT_SCALE, when set: the output's scale.
+  if [ -n "${PENDARA_OUTPUT_SCALE:-}" ]; then echo "output HEADLESS-1 scale $PENDARA_OUTPUT_SCALE" >>"$wl_dir/sway.conf"; fi
   chmod 0644 "$wl_dir/sway.conf"
   as_test_user env -i PATH="$PATH" XDG_RUNTIME_DIR="$wl_dir" HOME="$wl_dir" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \

@@ -13,6 +13,9 @@
 #include <QRect>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <functional>
 #include <optional>
@@ -77,6 +80,12 @@ inline std::optional<SwayWindow> FindSwayWindow(const std::string& prefix) {
     return found;
 }
 
+// The scale the compositor gives its first output.
+inline double OutputScale() {
+    const QJsonArray outputs = QJsonDocument::fromJson(ToolOutput("swaymsg", {"-r", "-t", "get_outputs"})).array();
+    return outputs.isEmpty() ? 1 : outputs.first().toObject()["scale"].toDouble(1);
+}
+
 // Events (without timer ticks) until the condition holds or the
 // compositor's deadline passes; whether it held.
 inline bool EventuallyHolds(const std::function<bool()>& condition) {
@@ -101,6 +110,59 @@ inline std::string ShownOnOutput(const std::function<QRect()>& area, const QImag
         return last.empty();
     });
     return last;
+}
+
+// The area of the output once the window shows there (not one colour all
+// over, as the desktop is before it) and holds still: the same three times
+// in a row.
+inline QImage SettledOutput(const std::function<QRect()>& area) {
+    auto oneColour = [](const QImage& image) {
+        QImage plain(image.size(), image.format());
+        plain.fill(image.pixel(0, 0));
+        return image == plain;
+    };
+    QImage last;
+    int same = 0;
+    EventuallyHolds([&] {
+        QThread::msleep(40);
+        const QImage now = OnOutput(area());
+        const bool shown = !now.isNull() && !oneColour(now);
+        same = shown && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 2;
+    });
+    return last;
+}
+
+// "" once the window shows on the output what a full repaint of it shows
+// there. Where the output's dots are the window's (its scale is the
+// window's ratio), against `expected`, the full repaint's own dots; where
+// the compositor scales the window, against the output once Qt has
+// repainted all of the window, as the compositor shows both.
+inline std::string ShownAsARepaint(const std::function<QRect()>& area, QWidget& w, const QImage& expected) {
+    const QImage shown = SettledOutput(area);
+    if (shown.size() == expected.size()) return ShownOnOutput(area, expected);
+    w.repaint();
+    return Differences(shown, SettledOutput(area));
+}
+
+// The lines of an area of the output that run across all of it, upright
+// (or level): runs of neighbouring columns (rows) each of whose dots are
+// mostly the lines' (`is`, of at least `share` of them). A line that the
+// compositor shrinks to less than a dot wide loses whole columns or rows.
+inline int LinesAcross(const QImage& image, bool upright, double share, const std::function<bool(QRgb)>& is) {
+    const int across = upright ? image.width() : image.height();
+    const int along = upright ? image.height() : image.width();
+    int lines = 0;
+    bool inLine = false;
+    for (int i = 0; i < across; ++i) {
+        int n = 0;
+        for (int j = 0; j < along; ++j) n += is(upright ? image.pixel(i, j) : image.pixel(j, i));
+        const bool line = n >= share * along;
+        lines += line && !inLine;
+        inLine = line;
+    }
+    return lines;
 }
 
 }  // namespace pendara::testing

@@ -72,6 +72,7 @@ double Surface::TwipsToUserY(double t) const {
 
 Surface::Painting& Surface::painting() {
     if (!painting_) {
+        device_->beforeDrawing();
         painting_ = std::make_unique<Painting>();
         painting_->dotsPerTwip = device_->dotsPerTwip();
         painting_->sizeTwips = device_->sizeTwips();
@@ -161,6 +162,7 @@ void Surface::LineTo(float x2, float y2, std::optional<Color> color) {
 
 std::optional<DotMap> Surface::Dots() const {
     if (!device_) return std::nullopt;
+    device_->beforeDrawing();
     const QSizeF size = device_->sizeTwips();
     return DotMap{userScale_, scaleLeft_, scaleTop_, scaleWidth_, scaleHeight_,
                   size.width(), size.height(), device_->dotsPerTwip()};

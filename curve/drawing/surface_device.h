@@ -16,6 +16,8 @@ class SurfaceDevice {
 public:
     virtual ~SurfaceDevice() = default;
     virtual QPaintDevice* paintDevice() = 0;
+    // Before the surface reads the device's measures and draws on it.
+    virtual void beforeDrawing() {}
     // Device dots per twip (1/15 on a 96 dpi screen, 5/6 on a 1200 dpi page).
     virtual double dotsPerTwip() const = 0;
     // Size of the drawing area in twips.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "curve/drawing/fonts.h"
+#include "curve/drawing/twips.h"
 #include "curve/native/display_check.h"
 #include "curve/toolkit/foreign_destroy.h"
 #include "curve/toolkit/form.h"
@@ -232,6 +233,7 @@ Application App::Open(int& argc, char** argv) {
     UseSmallThreadStacks();
     qtHandler = qInstallMessageHandler(OpeningHandler);
     heldStderr.Hold();
+    drawing::ScalesBelowOneAsResolution();
     Application app(new QApplication(argc, argv));
     heldStderr.Release(true);
     qInstallMessageHandler(qtHandler);

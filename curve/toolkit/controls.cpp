@@ -19,6 +19,7 @@
 #include "curve/toolkit/form.h"
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/screens_qt.h"
 #include "curve/toolkit/translation.h"
 #include "curve/drawing/image_device.h"
 #include "curve/drawing/qt_convert.h"
@@ -433,16 +434,18 @@ void OptionButton::Press() { SetValue(true); }
 
 class PictureWidget final : public QWidget {
 public:
-    explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) {}
+    explicit PictureWidget(QWidget* parent) : QWidget(parent), device(this) { device.drawingRatio = DrawingRatio; }
     drawing::ImageDevice device;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
+        device.followShownRatio();
         QPainter p(this);
         device.paint(p, e->rect());
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
+        device.followShownRatio();
         device.resize(size(), background);
     }
 

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -50,6 +51,7 @@ FormWidget::~FormWidget() {
 void FormWidget::useImage(bool on) {
     if (on && !image_) {
         image_ = std::make_unique<drawing::ImageDevice>(this);
+        image_->drawingRatio = DrawingRatio;
         image_->straight = [this](const QRect& r) { return painter_->imageChanged(r, image_->image()); };
         image_->handBack = [this] { painter_->sync(); };
     }
@@ -59,6 +61,9 @@ void FormWidget::useImage(bool on) {
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
+    // Shown at another scale: the image takes its dots (and all of the
+    // window is painted anew).
+    if (image_) image_->followShownRatio();
     QPainter p(this);
     const QRect r = e->rect();
     if (image_) {
@@ -66,10 +71,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         // tick's region (a segment, thin line strips) spans the window, and
         // an image drawn through a clip region of many rectangles costs as
         // much as its whole bounding box.
-        for (const QRect& part : e->region()) {
-            p.setClipRect(part);
-            image_->paint(p, part);
-        }
+        for (const QRect& part : e->region()) image_->paint(p, part);
         p.setClipping(false);
     } else {
         p.fillRect(r, form_.shownBackColor());
@@ -91,22 +93,63 @@ std::vector<native::ShownLine> FormWidget::lines() const {
     return out;
 }
 
+// The dots per pixel the line controls are placed in: the image's, over
+// which they lie.
+double FormWidget::lineRatio() const { return image_ ? image_->ratio() : devicePixelRatioF(); }
+
+// A line control's end in those dots from the window's corner: whole dots,
+// as the drawing's own lines are.
+QPoint FormWidget::lineDot(double xTwips, double yTwips) const {
+    const double tpp = form_.twipsPerPixel(), k = lineRatio();
+    return QPoint(static_cast<int>(std::lround((form_.fitting_.originX + xTwips / tpp) * k)),
+                  static_cast<int>(std::lround((form_.fitting_.originY + yTwips / tpp) * k)));
+}
+
+QRect FormWidget::lineArea(const double twips[4]) const {
+    const double k = lineRatio();
+    const QPoint a = lineDot(twips[0], twips[1]), b = lineDot(twips[2], twips[3]);
+    const QRect dots = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                           .adjusted(-1, -1, 1, 1);
+    if (k == 1.0) return dots;
+    return QRectF(dots.x() / k, dots.y() / k, dots.width() / k, dots.height() / k).toAlignedRect();
+}
+
 void FormWidget::drawLines(QPainter& p) const {
-    const double tpp = form_.twipsPerPixel();
-    const QPointF origin(form_.fitting_.originX, form_.fitting_.originY);
+    const double k = lineRatio();
+    const bool ownDots = k == devicePixelRatioF();
+    std::vector<QPoint> dots;
     for (const LineControl* line : form_.lines_) {
-        p.setPen(QPen(drawing::ToQColor(line->BorderColor()), 0));
-        const double k = devicePixelRatioF();
-        // Whole device dots, as the drawing's own lines are.
-        auto dot = [tpp, k](double twips) { return std::round(twips / tpp * k) / k; };
-        DrawControlLine(p, origin + QPointF(dot(line->X1Twips()), dot(line->Y1Twips())),
-                        origin + QPointF(dot(line->X2Twips()), dot(line->Y2Twips())));
+        const QColor colour = drawing::ToQColor(line->BorderColor());
+        const QPoint a = lineDot(line->X1Twips(), line->Y1Twips()), b = lineDot(line->X2Twips(), line->Y2Twips());
+        if (ownDots) {
+            p.setPen(QPen(colour, 0));
+            DrawControlLine(p, QPointF(a) / k, QPointF(b) / k);
+            continue;
+        }
+        // Each of the image's dots is several of the painter's: the line's
+        // dots as the image would hold them, each as large.
+        const QSizeF dot(1 / k, 1 / k);
+        if (a.x() == b.x() || a.y() == b.y()) {
+            const QPoint from(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
+            p.fillRect(QRectF(QPointF(from) / k, QSizeF(std::abs(b.x() - a.x()) + 1, std::abs(b.y() - a.y()) + 1) / k),
+                       colour);
+            continue;
+        }
+        ControlLineDots(QLine(a, b), dots);
+        for (const QPoint& d : dots) p.fillRect(QRectF(QPointF(d) / k, dot), colour);
     }
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (image_) image_->resize(size(), drawing::ToQColor(form_.FormBackColor()));
+    if (image_) {
+        image_->followShownRatio();
+        image_->resize(size(), drawing::ToQColor(form_.FormBackColor()));
+    }
+    // The same size in other dots (a screen of another scale) is no resize
+    // of the form: its drawing and state stay.
+    if (e->oldSize() == e->size() && isVisible()) return;
     App::Dispatch([this] { form_.resized(); });
 }
 
@@ -166,6 +209,8 @@ struct Form::Device {
     QEventLoop* modalLoop = nullptr;
     // A maximized form's screen, whose size it follows.
     QMetaObject::Connection screenSize, windowScreen;
+    // The scale of the Wayland output the window shows on.
+    QMetaObject::Connection outputScale, outputOfWindow;
     // The host's window that an embedded form follows.
     std::unique_ptr<native::ForeignWindowWatch> host;
 };
@@ -295,10 +340,20 @@ void Form::place() {
     const double tpp = drawing::TwipsPerPixel();
     const QSize size = widget_->size();
     switch (design_.startPosition) {
-    case StartPosition::Manual:
-        placeClientArea(*widget_, QPoint(static_cast<int>(std::lround(design_.left / tpp)),
-                               static_cast<int>(std::lround(design_.top / tpp))));
+    case StartPosition::Manual: {
+        QPoint topLeft(static_cast<int>(std::lround(design_.left / tpp)),
+                       static_cast<int>(std::lround(design_.top / tpp)));
+        // A design place off every screen (a small screen, a monitor gone):
+        // the window opens at the corner of the primary one instead.
+        const auto screens = QGuiApplication::screens();
+        const bool seen = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
+            return s->availableGeometry().intersects(QRect(topLeft, size));
+        });
+        if (!seen && QGuiApplication::primaryScreen())
+            topLeft = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+        placeClientArea(*widget_, topLeft);
         break;
+    }
     case StartPosition::CenterOwner: {
         const auto& shown = App::ShownForms();
         Form* owner = nullptr;
@@ -353,6 +408,7 @@ void Form::Show() {
             NoteScreensChanged();
         });
     }
+    if (native::OnWayland()) followOutputScale();
     widget_->activateWindow();
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
@@ -362,6 +418,36 @@ void Form::Show() {
             break;
         }
     }
+}
+
+// Qt 6.4 keeps a shown Wayland window at the ratio of its output's scale
+// before the scale fell (2 to 1) while the window's screen has the new one:
+// its surface is then half as large as the window on the output. A surface
+// made anew takes the output's scale; the window keeps its drawing and its
+// state.
+void Form::followOutputScale() {
+    QWindow* window = widget_ ? widget_->windowHandle() : nullptr;
+    if (!window) return;
+    auto follow = [this] {
+        QObject::disconnect(device_->outputScale);
+        QWindow* w = widget_ ? widget_->windowHandle() : nullptr;
+        if (!w || !w->screen()) return;
+        device_->outputScale = QObject::connect(w->screen(), &QScreen::geometryChanged, widget_, [this] {
+            QTimer::singleShot(0, widget_, [this] {
+                QWindow* shown = widget_ ? widget_->windowHandle() : nullptr;
+                if (!shown || !shown->screen() || !widget_->isVisible() ||
+                    shown->devicePixelRatio() == shown->screen()->devicePixelRatio())
+                    return;
+                widget_->painter().sync();
+                widget_->hide();
+                shown->destroy();
+                widget_->show();
+            });
+        });
+    };
+    follow();
+    QObject::disconnect(device_->outputOfWindow);
+    device_->outputOfWindow = QObject::connect(window, &QWindow::screenChanged, widget_, follow);
 }
 
 void Form::ShowModal() {
@@ -423,6 +509,8 @@ void Form::releaseWindow() {
     device_->host.reset();
     QObject::disconnect(device_->screenSize);
     QObject::disconnect(device_->windowScreen);
+    QObject::disconnect(device_->outputScale);
+    QObject::disconnect(device_->outputOfWindow);
     for (Timer* t : timers_) t->Stop();
     for (Control* c : controls_) c->destroyed();
     AttachDevice(nullptr);
@@ -494,7 +582,8 @@ void Form::SetFormBackColor(drawing::Color c) {
     if (c == drawing::Surface::BackColor()) return;
     SetBackColor(c);
     if (!widget_ || widget_->image()) return;
-    if (design_.backgroundBySystem) {
+    // Scaled, the server's dots are not the window's: Qt paints it all.
+    if (design_.backgroundBySystem && widget_->devicePixelRatioF() == 1.0) {
         if (widget_->painter().backgroundChanged(drawing::ToQColor(c))) return;
         widget_->painter().sync();
         QRegion controls;
@@ -633,18 +722,11 @@ double Form::Height() const {
 
 void Form::lineMoved(double oldTwips[4], const double newTwips[4]) {
     if (!widget_) return;
-    const double tpp = twipsPerPixel();
-    const QPoint origin(fitting_.originX, fitting_.originY);
-    auto rect = [tpp, origin](const double* e) {
-        const QPoint a = origin + QPoint(static_cast<int>(std::lround(e[0] / tpp)), static_cast<int>(std::lround(e[1] / tpp)));
-        const QPoint b = origin + QPoint(static_cast<int>(std::lround(e[2] / tpp)), static_cast<int>(std::lround(e[3] / tpp)));
-        return QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
-    };
     // A tick's moves are found by comparing the lines at its start and end.
     if (widget_->painter().active()) return;
     widget_->painter().sync();
-    widget_->update(rect(oldTwips));
-    widget_->update(rect(newTwips));
+    widget_->update(widget_->lineArea(oldTwips));
+    widget_->update(widget_->lineArea(newTwips));
 }
 
 }  // namespace pendara::toolkit

@@ -161,6 +161,7 @@ private:
     double twipsPerPixel() const;
     // True when it changed.
     bool setFitting(const Fitting& fitting);
+    void followOutputScale();
     void fillScreen();
     void followHost(std::uintptr_t nativeWindow);
     void hostChanged(const QRect& onScreen);

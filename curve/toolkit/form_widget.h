@@ -28,6 +28,9 @@ public:
     // reached through it. Until then the window is its form's and the form
     // is alive.
     bool closingByCode = false;
+    // The window's part, in its own pixels, that a line control with these
+    // ends (twips) covers.
+    QRect lineArea(const double twips[4]) const;
     // The window's drawing as a screen reader names and describes it
     // (Form::DescribeDrawing); no name: the drawing is not announced.
     QString drawingName, drawingDescription;
@@ -42,6 +45,8 @@ protected:
 private:
     // The line controls over the window's image.
     void drawLines(QPainter& p) const;
+    double lineRatio() const;
+    QPoint lineDot(double xTwips, double yTwips) const;
     std::vector<native::ShownLine> lines() const;
     Form& form_;
     std::unique_ptr<drawing::ImageDevice> image_;

@@ -5,10 +5,12 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/lifelong.h"
 #include "curve/toolkit/screens_qt.h"
+#include "curve/native/wayland_output.h"
 #include "curve/native/window_system.h"
 
 namespace pendara::toolkit {
@@ -106,6 +108,12 @@ void NoteScreensChanged() {
             if (w.handler) App::Dispatch(w.handler);
         },
         Qt::QueuedConnection);
+}
+
+double DrawingRatio(const QScreen* screen, double k) {
+    if (k <= 1) return k;
+    const double shown = native::WaylandOutputScale(screen);
+    return shown > 0 && shown < k && shown != std::floor(shown) ? 1.0 : k;
 }
 
 }  // namespace pendara::toolkit

@@ -17,5 +17,10 @@ std::string NameOf(const QScreen* screen);
 // The screen a rectangle of the desktop lies on: the one holding its
 // centre, else the one it overlaps most, else the primary.
 QScreen* ScreenUnder(const QRect& r);
+// The device dots per pixel a window's drawing is kept in, at ratio k on
+// this screen: k itself, but 1 where the compositor shrinks what Qt draws
+// (a Wayland output of a fractional scale, drawn at the next whole ratio):
+// each dot then is k × k of Qt's, and at least one of the output's.
+double DrawingRatio(const QScreen* screen, double k);
 
 }  // namespace pendara::toolkit

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "curve/drawing/twips.h"
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/form.h"
 #include "curve/toolkit/msgbox.h"
@@ -114,11 +115,15 @@ public:
     // tick, and the picture's image at its place.
     static QImage FullRepaint() {
         saver::Form1& window = saver::TheSaverWindow();
+        // Scaled, the window is Qt's to paint alone: its repaint, with the
+        // picture where the toolkit has it.
+        if (window.Widget()->devicePixelRatioF() != 1)
+            return window.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QImage expected(window.Widget()->size(), QImage::Format_RGB32);
         const drawing::Color c = window.FormBackColor();
         expected.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         QPainter p(&expected);
-        auto px = [](double twips) { return static_cast<int>(std::lround(twips / 15)); };
+        auto px = [](double twips) { return static_cast<int>(std::lround(twips / drawing::TwipsPerPixel())); };
         p.drawImage(px(window.Picture1.Left()), px(window.Picture1.Top()), window.Picture1.Image());
         return expected;
     }

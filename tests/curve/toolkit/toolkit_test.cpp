@@ -1,6 +1,7 @@
 // The window toolkit driven as the windows use it: handlers, modality, the
 // end of the program, control arrays and the drawing surface, all without a
 // real display and without waiting.
+#include <QScreen>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -34,8 +35,8 @@ FormDesign TestDesign() {
 
 class TestForm : public toolkit::Form {
 public:
-    TestForm()
-        : Form(TestDesign()) {
+    explicit TestForm(FormDesign design = TestDesign())
+        : Form(std::move(design)) {
         OK.Click = [this] { log += "ok;"; };
         Esc.Click = [this] { log += "esc;"; };
         Combo1.Click = [this] { log += "combo" + std::to_string(Combo1.ListIndex()) + ";"; };
@@ -88,6 +89,36 @@ TEST_F(ToolkitTest, LoadCreatesDesignValuesAndRunsTheLoadHandler) {
     f.Load();
     EXPECT_EQ(f.Text1.Text(), "5") << "a new load starts from the design values";
     EXPECT_EQ(f.Combo1.ListCount(), 2);
+}
+
+// A window opened at its design place shows there while any of it lies on
+// a screen; a design place off every screen (a screen smaller than the
+// design's) opens it at the primary screen's corner.
+TEST_F(ToolkitTest, AWindowAtItsDesignPlaceOpensWhereItCanBeSeen) {
+    struct Row {
+        const char* name;
+        int left, top;  // twips
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const double tpp = drawing::TwipsPerPixel();
+    for (const Row& row : {Row{"on the screen", 1500, 750}, Row{"partly off it", (screen.width() - 20) * 15, 750},
+                           Row{"right of it", (screen.right() + 40) * 15, 750},
+                           Row{"below it", 1500, (screen.bottom() + 40) * 15}}) {
+        FormDesign design = TestDesign();
+        design.startPosition = StartPosition::Manual;
+        design.left = row.left;
+        design.top = row.top;
+        TestForm f(design);
+        f.Show();
+        const QRect shown = f.Widget()->geometry();
+        const QPoint place(static_cast<int>(std::lround(row.left / tpp)), static_cast<int>(std::lround(row.top / tpp)));
+        if (QRect(place, shown.size()).intersects(screen))
+            EXPECT_EQ(shown.topLeft(), place) << row.name;
+        else
+            EXPECT_EQ(f.Widget()->frameGeometry().topLeft(), screen.topLeft()) << row.name;
+        EXPECT_TRUE(shown.intersects(screen)) << row.name;
+        f.Unload();
+    }
 }
 
 TEST_F(ToolkitTest, CodeSelectionsRaiseClickLikeTheUser) {
