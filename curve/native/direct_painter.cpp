@@ -307,11 +307,7 @@ void DirectPainter::end() {
     for (const QRect& r : uncovered - controls) target_->clear(r);
 
     if (caption_) {
-        if (maskOf_ != target_->id()) {
-            maskOf_ = target_->id();
-            eventMask_ = target_->eventMask();
-        }
-        target_->setTitle(*caption_, eventMask_);
+        target_->setTitle(*caption_);
         lastCaption_ = *caption_;
         captionStale_ = true;
     }

@@ -87,8 +87,6 @@ private:
     // window is out of date there.
     QRect stale_;
     bool captionStale_ = false;
-    // The events the toolkit takes on the window, and of which window.
-    std::uint32_t maskOf_ = 0, eventMask_ = 0;
     // The screen holds what the last tick sent (nothing painted since by the
     // toolkit, nor handed back to it and not painted yet).
     bool screenCurrent_ = false;
