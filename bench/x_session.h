@@ -1,6 +1,6 @@
 #pragma once
 // Running a program on an Xvfb of its own and reading what it costs: the CPU
-// time of the program and of its X server (utime + stime from /proc), and the
+// time of the program and of its X server (from /proc), and the
 // comparison of a program against a bare client that does the least the same
 // work needs, in rounds that alternate which of the two goes first.
 #include <fcntl.h>
@@ -29,20 +29,18 @@ namespace xsession {
 
 namespace fs = std::filesystem;
 
+// CPU time of every thread of the process: the first field of each
+// /proc/PID/task/TID/schedstat, exact nanoseconds (utime and stime are
+// sampled in 10 ms ticks and mis-attribute short bursts).
 inline double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    if (line.empty()) return 0;
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
+    std::error_code error;
+    unsigned long long ns = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long onCpu = 0;
+        if (in >> onCpu) ns += onCpu;
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return double(ns) / 1e9;
 }
 
 inline double PeakMegabytes(pid_t pid) {
