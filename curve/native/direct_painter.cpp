@@ -50,6 +50,7 @@ bool DirectPainter::begin() {
         watchedWindow_->installEventFilter(this);
     }
     imageDirty_.clear();
+    drawn_.clear();
     linesBefore_ = lines_();
     image_ = nullptr;
     background_.reset();
@@ -64,6 +65,13 @@ bool DirectPainter::begin() {
 bool DirectPainter::imageChanged(const QRect& r, const QImage& image) {
     if (!target_) return false;
     imageDirty_.push_back(r);
+    image_ = &image;
+    return true;
+}
+
+bool DirectPainter::lineDrawn(const QLine& l, const QColor& c, const QImage& image) {
+    if (!target_) return false;
+    drawn_.push_back(ShownLine{l, c});
     image_ = &image;
     return true;
 }
@@ -148,7 +156,7 @@ void DirectPainter::sendImage(const QRegion& controls) {
     auto movedLine = [&](std::size_t i) { return i >= linesBefore_.size() || !(linesBefore_[i] == now[i]); };
     bool moved = false;
     for (std::size_t i = 0; i < now.size(); ++i) moved = moved || movedLine(i);
-    if (imageDirty_.empty() && !moved) return;
+    if (imageDirty_.empty() && drawn_.empty() && !moved) return;
     const QImage* image = image_;
     if (!image) {
         // Lines over a window without an image: the toolkit paints them.
@@ -240,9 +248,33 @@ void DirectPainter::sendImage(const QRegion& controls) {
         }
     }
     for (const QRect& r : imageDirty_) put(r);
+    sendDrawn(controls);
     for (std::size_t i = 0; i < now.size(); ++i)
         if (movedLine(i)) stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
     drawLines(now, controls);
+}
+
+// The lines drawn into the image as the dots they set, in their colours:
+// a long one costs the server its dots, not the rectangle around them.
+void DirectPainter::sendDrawn(const QRegion& controls) {
+    const QRect screen = window_.rect().intersected(image_->rect());
+    const QRect controlsBound = controls.boundingRect();
+    for (const ShownLine& l : drawn_) {
+        const QRect span = Span(l.ends.p1(), l.ends.p2());
+        dotsOf_(l.ends, drawnDots_);
+        shownDots_.clear();
+        const bool inside = screen.contains(span), clear = !span.intersects(controlsBound);
+        for (const QPoint& d : drawnDots_) {
+            if (!inside && !screen.contains(d)) continue;
+            if (!clear && controls.contains(d)) {
+                window_.update(QRect(d, QSize(1, 1)));
+                continue;
+            }
+            shownDots_.push_back(d);
+        }
+        stale_ |= span.intersected(screen);
+        target_->points(l.color, shownDots_);
+    }
 }
 
 // The dots a repaint sets for the slanted line l, the i-th line control:

@@ -42,6 +42,7 @@ public:
     void end() override;
 
     bool imageChanged(const QRect& r, const QImage& image) override;
+    bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) override;
     bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
     bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
     bool backgroundChanged(const QColor& c) override;
@@ -65,6 +66,7 @@ private:
     Picture& picture(QWidget* w);
     void sendImage(const QRegion& controls);
     void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
+    void sendDrawn(const QRegion& controls);
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
 
@@ -79,6 +81,7 @@ private:
     // This tick's changes.
     std::vector<ShownLine> linesBefore_;
     std::vector<QRect> imageDirty_;
+    std::vector<ShownLine> drawn_;  // one-dot lines drawn into the image
     const QImage* image_ = nullptr;
     std::optional<QColor> background_;
     std::optional<std::string> caption_;
@@ -100,6 +103,7 @@ private:
     std::vector<QRgb> colours_;  // the image's under the line's dots
     std::vector<QPoint> paper_;
     std::vector<std::size_t> others_;
+    std::vector<QPoint> drawnDots_, shownDots_;
 };
 
 }  // namespace pendara::native

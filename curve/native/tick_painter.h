@@ -54,6 +54,10 @@ public:
 
     // Calls made while active(); each says whether it took the change.
     virtual bool imageChanged(const QRect& r, const QImage& image) = 0;  // window pixels
+    // A one-dot line drawn into the image in one colour, its dots those
+    // PaintedWindow::dotsOf gives (window pixels, maybe partly off the
+    // window): what changed is those dots, however far apart its ends.
+    virtual bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) = 0;
     virtual bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) = 0;  // picture pixels
     virtual bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) = 0;  // window pixels
     virtual bool backgroundChanged(const QColor& c) = 0;

@@ -31,6 +31,9 @@ namespace {
 // segments and the bands of the lines where they were and are.
 constexpr std::size_t kMostRects = 256;
 constexpr std::size_t kMostBehind = 1024;
+// Dots a band along a line: fine for what a buffer copies from the image,
+// coarse for what the compositor is told (each rect costs it a pass).
+constexpr int kFineBand = 8, kCoarseBand = 32;
 
 // Every dot from a to b, both included.
 QRect Span(const QPoint& a, const QPoint& b) {
@@ -115,6 +118,24 @@ void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::u
     if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
 }
 
+// The dots of a line grouped by stretches of `band` dots along its longer
+// axis, each group's box.
+void Bands(const QLine& l, const std::vector<QPoint>& dots, int band, std::vector<QRect>& out) {
+    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
+    const QRect box = Span(l.p1(), l.p2());
+    const int first = alongX ? box.left() : box.top(), last = alongX ? box.right() : box.bottom();
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>((last - first) / band + 1));
+    for (const QPoint& p : dots) {
+        const int major = alongX ? p.x() : p.y();
+        const int g = std::clamp((major - first) / band, 0, static_cast<int>(out.size() - start) - 1);
+        out[start + static_cast<std::size_t>(g)] |= QRect(p, p);
+    }
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                             [](const QRect& r) { return r.isNull(); }),
+              out.end());
+}
+
 // The rects to copy, each once: a line's new place in one commit's changes
 // is its old place in the next one's.
 void Once(std::vector<QRect>& rects) {
@@ -176,6 +197,21 @@ bool WaylandPainter::imageChanged(const QRect& r, const QImage&) {
     if (!active_) return false;
     changed(r);
     pending_ = true;
+    return true;
+}
+
+bool WaylandPainter::lineDrawn(const QLine& l, const QColor&, const QImage&) {
+    if (!active_) return false;
+    pending_ = true;
+    if (changedAll_) return true;
+    if (drawnBands_.size() >= kMostRects) {
+        changed(Span(l.p1(), l.p2()));
+        return true;
+    }
+    // The image holds the line already: the buffer copies its bands.
+    parts_.dotsOf(l, drawnDots_);
+    Bands(l, drawnDots_, kFineBand, drawnBands_);
+    Bands(l, drawnDots_, kCoarseBand, drawnTold_);
     return true;
 }
 
@@ -265,20 +301,7 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
         out.push_back(Span(l.p1(), l.p2()));
         return;
     }
-    // Dots grouped by stretches of the longer axis.
-    constexpr int kBand = 8;
-    const std::vector<QPoint>& d = dots(index, l);
-    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
-    const QRect box = Span(l.p1(), l.p2());
-    const int first = alongX ? box.left() : box.top(), last = alongX ? box.right() : box.bottom();
-    std::vector<QRect> groups(static_cast<std::size_t>((last - first) / kBand + 1));
-    for (const QPoint& p : d) {
-        const int major = alongX ? p.x() : p.y();
-        const int g = std::clamp((major - first) / kBand, 0, static_cast<int>(groups.size()) - 1);
-        groups[static_cast<std::size_t>(g)] |= QRect(p, p);
-    }
-    for (const QRect& r : groups)
-        if (!r.isNull()) out.push_back(r);
+    Bands(l, dots(index, l), kFineBand, out);
 }
 
 void WaylandPainter::commitFrame() {
@@ -321,12 +344,15 @@ void WaylandPainter::commitFrame() {
     // The compositor is told of a few rects (each redrawn area costs it a
     // pass): the ticks' changes together, each moved line's old and new
     // places together; the buffer catches up on the finer ones.
-    std::vector<QRect> told;
+    std::vector<QRect> told = std::move(drawnTold_);
+    drawnTold_.clear();
     if (!damage.empty()) {
         QRect box;
         for (const QRect& r : damage) box |= r;
         told.push_back(box);
     }
+    damage.insert(damage.end(), drawnBands_.begin(), drawnBands_.end());
+    drawnBands_.clear();
     const std::vector<ShownLine> now = parts_.lines();
     for (std::size_t i = 0; i < std::max(now.size(), linesShown_.size()); ++i) {
         if (i < now.size() && i < linesShown_.size() && now[i] == linesShown_[i]) continue;
@@ -530,6 +556,8 @@ void WaylandPainter::handBack() {
     }
     pending_ = false;
     changed_.clear();
+    drawnBands_.clear();
+    drawnTold_.clear();
     changedAll_ = false;
     if (surface_) {
         // Behind all over: they would be drawn anew, and meanwhile Qt needs

@@ -49,6 +49,7 @@ public:
     void end() override;
 
     bool imageChanged(const QRect& r, const QImage& image) override;
+    bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) override;
     bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
     bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
     bool backgroundChanged(const QColor& c) override;
@@ -103,8 +104,12 @@ private:
     // came), until a commit of one's own: a paint of the window then is
     // Qt's, not a grab of it into an image.
     bool qtPaints_ = false;
-    // Changes not committed yet: rects of the window, or all of it.
+    // Changes not committed yet: rects of the window, or all of it; the
+    // lines drawn into the image as bands along them, fine ones for the
+    // buffer and coarse ones for the compositor.
     std::vector<QRect> changed_;
+    std::vector<QRect> drawnBands_, drawnTold_;
+    std::vector<QPoint> drawnDots_;
     bool changedAll_ = false;
     bool pending_ = false;
     std::vector<ShownLine> linesShown_;  // as the screen has them

@@ -48,6 +48,9 @@ void FormWidget::useImage(bool on) {
     if (on && !image_) {
         image_ = std::make_unique<drawing::ImageDevice>(this);
         image_->straight = [this](const QRect& r) { return painter_->imageChanged(r, image_->image()); };
+        image_->straightLine = [this](const QLine& l, QRgb c) {
+            return painter_->lineDrawn(l, QColor::fromRgb(c), image_->image());
+        };
         image_->handBack = [this] { painter_->sync(); };
     }
     if (!on) image_.reset();
