@@ -1,6 +1,7 @@
 #include "curve/native/direct_painter.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,6 +25,9 @@ DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLin
                              std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf)
     : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)) {
     window_.installEventFilter(this);
+    titleTimer_.setSingleShot(true);
+    titleTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&titleTimer_, &QTimer::timeout, this, &DirectPainter::sendTitle);
 }
 
 DirectPainter::~DirectPainter() = default;
@@ -339,13 +343,43 @@ void DirectPainter::end() {
     for (const QRect& r : uncovered - controls) target_->clear(r);
 
     if (caption_) {
-        target_->setTitle(*caption_);
         lastCaption_ = *caption_;
         captionStale_ = true;
+        titlePending_ = true;
+        sendTitle();
     }
     target_->flush();
     target_.reset();
     screenCurrent_ = true;
+}
+
+// The newest caption as the window's title, once a frame of the screen at
+// most: every title change wakes the toolkit's event thread and its event
+// loop (it hears of every property of its windows), and no window manager
+// shows more titles than frames. A caption that comes sooner goes at the
+// frame's end.
+void DirectPainter::sendTitle() {
+    if (!titlePending_) return;
+    const QScreen* screen = window_.screen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const qint64 frameMs = std::max<qint64>(1, static_cast<qint64>(1000 / hz));
+    const qint64 since = titleClock_.isValid() ? titleClock_.elapsed() : frameMs;
+    if (since < frameMs) {
+        if (!titleTimer_.isActive()) titleTimer_.start(static_cast<int>(frameMs - since));
+        return;
+    }
+    std::optional<X11Window> target = target_;
+    if (!target) {
+        // From the timer: the window as the last tick found it, if it is
+        // still that one.
+        const QWindow* window = window_.windowHandle();
+        if (!shownTarget_ || !window || window->handle() != shownOn_ || shownTarget_->id() != window->winId()) return;
+        target = shownTarget_;
+    }
+    target->setTitle(lastCaption_);
+    if (!target_) target->flush();
+    titlePending_ = false;
+    titleClock_.start();
 }
 
 void DirectPainter::sync() {
@@ -362,6 +396,8 @@ void DirectPainter::sync() {
     if (!target_) pictures_.clear();
     if (captionStale_) {
         captionStale_ = false;
+        titlePending_ = false;
+        titleTimer_.stop();
         window_.setWindowTitle(QString::fromStdString(lastCaption_));
     }
     if (stale_.isEmpty()) return;

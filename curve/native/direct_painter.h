@@ -9,10 +9,12 @@
 // this header.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -69,6 +71,7 @@ private:
     void sendDrawn(const QRegion& controls);
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
+    void sendTitle();
 
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
@@ -95,6 +98,11 @@ private:
     bool screenCurrent_ = false;
     bool repaintPending_ = false;
     std::string lastCaption_;
+    // The title sent last when, and the newest caption waiting for the
+    // next frame.
+    QElapsedTimer titleClock_;
+    QTimer titleTimer_;
+    bool titlePending_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
     // The dots a slanted line's old place gets back: those in the colour
