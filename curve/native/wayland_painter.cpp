@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <unistd.h>
 #include <wchar.h>
 
 #if defined(__x86_64__)
@@ -43,16 +44,28 @@ QRect Span(const QPoint& a, const QPoint& b) {
 
 bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 
+// Whether buffers of this many bytes in all outgrow the last-level cache:
+// then a buffer the compositor held meanwhile is no longer cached when it
+// is drawn again. Where they fit, it is, and ordinary stores into it beat
+// streaming ones.
+bool OutgrowsCache(std::size_t bytes) {
+    static const std::size_t cache = [] {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
+    }();
+    return bytes > cache;
+}
+
 // n pixels of one colour from p on. The C library's 32-bit fill, several
-// times a plain loop's pace (a wchar_t is 32 bits on Linux); a long run on
-// x86-64 by streaming stores, which write whole cache lines past the caches
-// without reading them first: a buffer the compositor held meanwhile is
-// seldom cached, and a screen fills in about four fifths of the time.
-// StoresDone() before the buffer goes to the compositor.
-void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel) {
+// times a plain loop's pace (a wchar_t is 32 bits on Linux); with `stream`,
+// a long run on x86-64 by streaming stores, which write whole cache lines
+// past the caches without reading them first: a screen of buffers that do
+// not stay cached fills in about four fifths of the time. StoresDone()
+// before the buffer goes to the compositor.
+void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel, bool stream = false) {
 #if defined(__x86_64__)
     constexpr std::size_t kLongRun = 256;
-    if (n >= kLongRun) {
+    if (stream && n >= kLongRun) {
         for (; reinterpret_cast<std::uintptr_t>(p) & 63; --n) *p++ = pixel;
         const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
         for (; n >= 16; n -= 16, p += 16) {
@@ -94,11 +107,11 @@ void CopyFew(std::uint32_t* to, const std::uint32_t* from, int n) {
 // The region filled in the order of memory, the end of one row's part
 // joined to the start of the next row's where they meet: the background
 // around a picture is a few hundred runs, two of them most of the screen.
-void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::uint32_t pixel) {
+void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::uint32_t pixel, bool stream) {
     std::ptrdiff_t start = 0, end = 0;  // the run being gathered: [start, end)
     auto add = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
         if (from != end) {
-            if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
+            if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel, stream);
             start = from;
         }
         end = to;
@@ -115,7 +128,7 @@ void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::u
             }
         band = next;
     }
-    if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
+    if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel, stream);
 }
 
 // The dots of a line grouped by stretches of `band` dots along its longer
@@ -444,7 +457,10 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     if (!image) {
         QRegion region;
         for (const QRect& r : stale) region += r;
-        FillRegion(pixels, stride, region - opaque, fill);
+        std::size_t bytes = 0;
+        if (surface_)
+            for (const auto& b : surface_->buffers()) bytes += std::size_t(b->size.width()) * b->size.height() * 4;
+        FillRegion(pixels, stride, region - opaque, fill, OutgrowsCache(bytes));
     } else {
         const uchar* const bits = image->constBits();
         const qsizetype bytesPerLine = image->bytesPerLine();
