@@ -22,8 +22,9 @@ QRect Span(const QPoint& a, const QPoint& b) {
 }  // namespace
 
 DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
-                             std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf)
-    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)) {
+                             std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf,
+                             std::function<QColor()> background)
+    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)), backgroundOf_(std::move(background)) {
     window_.installEventFilter(this);
     titleTimer_.setSingleShot(true);
     titleTimer_.setTimerType(Qt::PreciseTimer);
@@ -49,10 +50,7 @@ bool DirectPainter::begin() {
         if (!shownTarget_) return false;
     }
     target_ = shownTarget_;
-    if (watchedWindow_ != window) {
-        watchedWindow_ = window;
-        watchedWindow_->installEventFilter(this);
-    }
+    watchWindow();
     imageDirty_.clear();
     drawn_.clear();
     linesBefore_ = lines_();
@@ -356,16 +354,17 @@ void DirectPainter::end() {
 // The newest caption as the window's title, once a frame of the screen at
 // most: every title change wakes the toolkit's event thread and its event
 // loop (it hears of every property of its windows), and no window manager
-// shows more titles than frames. A caption that comes sooner goes at the
-// frame's end.
+// shows more titles than frames. A caption that comes sooner goes with the
+// first tick after the frame, or a frame after the last tick when no tick
+// follows: the timer that waits for that wakes nobody while ticks come.
 void DirectPainter::sendTitle() {
     if (!titlePending_) return;
     const QScreen* screen = window_.screen();
     const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
     const qint64 frameMs = std::max<qint64>(1, static_cast<qint64>(1000 / hz));
     const qint64 since = titleClock_.isValid() ? titleClock_.elapsed() : frameMs;
-    if (since < frameMs) {
-        if (!titleTimer_.isActive()) titleTimer_.start(static_cast<int>(frameMs - since));
+    if (target_ && since < frameMs) {
+        titleTimer_.start(static_cast<int>(frameMs));
         return;
     }
     std::optional<X11Window> target = target_;
@@ -400,16 +399,93 @@ void DirectPainter::sync() {
         titleTimer_.stop();
         window_.setWindowTitle(QString::fromStdString(lastCaption_));
     }
+    // Qt paints none of the window: it is drawn here once the toolkit has
+    // made its change.
+    if (whole_) {
+        stale_ = QRect();
+        queueWhole();
+        return;
+    }
     if (stale_.isEmpty()) return;
     window_.update(stale_);
     stale_ = QRect();
     repaintPending_ = true;
 }
 
+void DirectPainter::watchWindow() {
+    QWindow* const window = window_.windowHandle();
+    if (watchedWindow_ == window) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    if (window) window->installEventFilter(this);
+}
+
+bool DirectPainter::paintWhole() {
+    whole_ = true;
+    // Qt then neither paints the window nor fills a copy of it.
+    window_.setUpdatesEnabled(false);
+    return true;
+}
+
+void DirectPainter::queueWhole() {
+    if (wholeQueued_) return;
+    wholeQueued_ = true;
+    repaintPending_ = true;
+    // After the handler at work: it may move or change more first.
+    QMetaObject::invokeMethod(this, &DirectPainter::drawWhole, Qt::QueuedConnection);
+}
+
+// The whole window as Qt would paint it: the server clears it to its
+// background around the controls, each control is rendered on its own
+// and sent. Where the window cannot be drawn on so (another visual, a
+// scale), Qt paints it again from here on.
+void DirectPainter::drawWhole() {
+    wholeQueued_ = false;
+    if (!whole_) return;
+    const QWindow* window = window_.windowHandle();
+    if (!window || !window->isExposed()) {
+        // The next exposure draws it.
+        repaintPending_ = false;
+        return;
+    }
+    const std::optional<X11Window> target =
+        window->devicePixelRatio() == 1.0 ? X11Window::Of(&window_) : std::nullopt;
+    if (!target) {
+        whole_ = false;
+        repaintPending_ = false;
+        window_.setUpdatesEnabled(true);
+        window_.update();
+        return;
+    }
+    QRegion background(window_.rect());
+    std::vector<QWidget*> controls;
+    for (QObject* o : window_.children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        background -= child->geometry();
+        controls.push_back(child);
+    }
+    target->setBackground(backgroundOf_());
+    for (const QRect& r : background) target->clear(r);
+    for (QWidget* child : controls) {
+        QImage pixels(child->size(), QImage::Format_RGB32);
+        child->render(&pixels, QPoint(), QRegion(), QWidget::DrawChildren);
+        target->put(pixels, pixels.rect(), child->geometry().topLeft());
+    }
+    target->flush();
+    repaintPending_ = false;
+    screenCurrent_ = true;
+}
+
 bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedWindow_ && e->type() == QEvent::Expose) {
         // The toolkit answers an exposure from its own copy of the window.
         sync();
+        if (whole_) queueWhole();
+    } else if (watched == &window_ && whole_ &&
+               (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange || e->type() == QEvent::Resize)) {
+        watchWindow();
+        queueWhole();
     } else if (watched == &window_ && e->type() == QEvent::Paint) {
         // Painted now, and put on the screen right after.
         repaintPending_ = false;

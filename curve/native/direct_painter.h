@@ -34,7 +34,7 @@ public:
     // now, above its image; dotsOf, the dots a repaint sets for a slanted
     // one (in place of what the vector held).
     DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
-                  std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf);
+                  std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf, std::function<QColor()> background);
     ~DirectPainter() override;
 
     // True when the tick's drawing can go straight to the window; at its
@@ -50,6 +50,7 @@ public:
     bool backgroundChanged(const QColor& c) override;
     bool captionChanged(const std::string& caption) override;
     void sync() override;
+    bool paintWhole() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -72,10 +73,14 @@ private:
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
     void sendTitle();
+    void watchWindow();
+    void queueWhole();
+    void drawWhole();
 
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
     std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf_;
+    std::function<QColor()> backgroundOf_;
     std::optional<X11Window> target_;  // while a tick runs
     // The window's target, and the platform window it was found for.
     std::optional<X11Window> shownTarget_;
@@ -103,6 +108,10 @@ private:
     QElapsedTimer titleClock_;
     QTimer titleTimer_;
     bool titlePending_ = false;
+    // Qt paints none of the window: its background and controls are drawn
+    // here, after every exposure and whenever the toolkit would repaint.
+    bool whole_ = false;
+    bool wholeQueued_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
     // The dots a slanted line's old place gets back: those in the colour

@@ -67,6 +67,12 @@ public:
     // pictures go back where they are shown, the caption to the window, and
     // what went past Qt is repainted through it.
     virtual void sync() = 0;
+
+    // The window shows only its background colour, which the window system
+    // paints, and controls above it: where the painter can draw all of it
+    // by itself (on X11), Qt is told to paint none of it, and so keeps no
+    // copy of a window as large as the screen. True when it took that on.
+    virtual bool paintWhole() { return false; }
 };
 
 }  // namespace pendara::native
