@@ -69,6 +69,18 @@ TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
     EXPECT_EQ(Check(), "") << "ticking after the exposure";
 }
 
+// With m and n of millions every segment crosses the figure: what goes to
+// the screen is its dots, which must be the dots the image holds.
+TEST_F(BoardScreenTest, ShowsWhatARepaintDrawsWhenSegmentsCrossTheFigure) {
+    model::TheFigure().m = 5000000;
+    model::TheFigure().n = 6000000;
+    for (const int step : {500, 5}) {
+        model::TheFigure().step = static_cast<float>(step) / 1000;
+        Ticks(300);
+        EXPECT_EQ(Check(), "") << "step " << step << " thousandths";
+    }
+}
+
 TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryFrame) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const auto window = static_cast<xcb_window_t>(TheBoard().Widget()->winId());
