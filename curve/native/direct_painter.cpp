@@ -479,9 +479,9 @@ void DirectPainter::drawWhole() {
 
 bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedWindow_ && e->type() == QEvent::Expose) {
-        // The toolkit answers an exposure from its own copy of the window.
+        // The toolkit answers an exposure from its own copy of the window;
+        // a window drawn whole is drawn here again.
         sync();
-        if (whole_) queueWhole();
     } else if (watched == &window_ && whole_ &&
                (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange || e->type() == QEvent::Resize)) {
         watchWindow();
