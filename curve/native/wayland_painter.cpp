@@ -182,7 +182,7 @@ bool WaylandPainter::begin() {
     if (active_ || repaintPending_) return false;
     watch();
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !qtShown_ || !unscaled_) return false;
+    if (!w || !w->isExposed() || !(qtShown_ || whole_) || !unscaled_) return false;
     if (!linesKnown_) {
         linesShown_ = parts_.lines();
         linesKnown_ = true;
@@ -320,7 +320,7 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
 void WaylandPainter::commitFrame() {
     if (!pending_ || active_ || repaintPending_) return;
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !qtShown_) return;
+    if (!w || !w->isExposed() || !(qtShown_ || whole_)) return;
     if (!surface_) {
         surface_ = WaylandSurface::Of(w, [this] {
             // From Qt's dispatch of the connection: the commit waits for the
@@ -329,6 +329,7 @@ void WaylandPainter::commitFrame() {
         });
         if (!surface_) {
             // No surface to draw on: Qt paints, as it would without this.
+            stopWhole();
             handBack();
             return;
         }
@@ -337,7 +338,7 @@ void WaylandPainter::commitFrame() {
     // Qt's own buffer goes while the frame is drawn here (the compositor let
     // it go at the first commit of one's own); Qt makes a new one when it
     // next paints, and then repaints all of the window.
-    if (commitsSinceQt_ == 1 && window_.backingStore()) {
+    if (commitsSinceQt_ == 1 && !whole_ && window_.backingStore()) {
         QBackingStore* store = window_.backingStore();
         store->resize(QSize(1, 1));
         store->beginPaint(QRegion());
@@ -556,6 +557,35 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     StoresDone();
 }
 
+bool WaylandPainter::paintWhole() {
+    whole_ = true;
+    // Qt then neither paints the window nor fills a buffer of its size.
+    window_.setUpdatesEnabled(false);
+    return true;
+}
+
+void WaylandPainter::stopWhole() {
+    if (!whole_) return;
+    whole_ = false;
+    window_.setUpdatesEnabled(true);
+}
+
+// A window drawn whole: all of it again in the next frame of one's own,
+// after the handler at work (it may change more first).
+void WaylandPainter::drawWholeLater() {
+    readScreen();
+    if (!unscaled_) {
+        // At a scale Qt paints it, as every other window.
+        stopWhole();
+        window_.update();
+        return;
+    }
+    changedAll_ = true;
+    changed_.clear();
+    pending_ = true;
+    QMetaObject::invokeMethod(this, &WaylandPainter::commitFrame, Qt::QueuedConnection);
+}
+
 void WaylandPainter::handBack() {
     for (Picture& p : pictures_)
         if (p.widget && p.widget->geometry() != p.shown) p.widget->setGeometry(p.shown);
@@ -565,6 +595,10 @@ void WaylandPainter::handBack() {
     if (caption_ && *caption_ != captionSent_) {
         captionSent_ = *caption_;
         window_.setWindowTitle(QString::fromStdString(captionSent_));
+    }
+    if (whole_) {
+        drawWholeLater();
+        return;
     }
     if (drawnSinceQt_ || pending_) {
         window_.update();
@@ -595,12 +629,7 @@ void WaylandPainter::qtPainted() {
     drawnSinceQt_ = false;
     commitsSinceQt_ = 0;
     qtShown_ = true;
-    // A new screen or scale comes with a paint of Qt's: the ticks read them
-    // from here.
-    unscaled_ = window_.devicePixelRatioF() == 1.0;
-    const QScreen* screen = window_.windowHandle() ? window_.windowHandle()->screen() : nullptr;
-    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
-    frameNs_ = static_cast<qint64>(1e9 / hz);
+    readScreen();
     linesShown_ = parts_.lines();
     linesKnown_ = true;
     if (surface_)
@@ -608,6 +637,15 @@ void WaylandPainter::qtPainted() {
             b->allBehind = true;
             b->behind.clear();
         }
+}
+
+// A new screen or scale comes with a paint of Qt's (or, for a window drawn
+// whole, with its exposure): the ticks read them from here.
+void WaylandPainter::readScreen() {
+    unscaled_ = window_.devicePixelRatioF() == 1.0;
+    const QScreen* screen = window_.windowHandle() ? window_.windowHandle()->screen() : nullptr;
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    frameNs_ = static_cast<qint64>(1e9 / hz);
 }
 
 void WaylandPainter::dropSurface() {
@@ -624,7 +662,8 @@ bool WaylandPainter::eventFilter(QObject* watched, QEvent* e) {
                 // surface may go; Qt shows the window again by itself.
                 dropSurface();
             } else {
-                // Qt answers from its own copy of the window.
+                // Qt answers from its own copy of the window (a window drawn
+                // whole is drawn here again).
                 qtPaints_ = true;
                 handBack();
             }
@@ -636,6 +675,21 @@ bool WaylandPainter::eventFilter(QObject* watched, QEvent* e) {
             if (static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
                 dropSurface();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == &window_ && whole_) {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watch();
+            break;
+        case QEvent::Resize:
+            handBack();
+            break;
+        case QEvent::Hide:
+            dropSurface();
             break;
         default:
             break;

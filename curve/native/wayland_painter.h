@@ -56,6 +56,7 @@ public:
     bool captionChanged(const std::string& caption) override;
     // Qt repaints all of the window where its own buffer is behind.
     void sync() override;
+    bool paintWhole() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -79,6 +80,9 @@ private:
     const std::vector<QPoint>& dots(std::size_t index, const QLine& l);
     void bands(std::size_t index, const QLine& l, std::vector<QRect>& out);
     void handBack();
+    void stopWhole();
+    void drawWholeLater();
+    void readScreen();
     void qtPainted();
     void dropSurface();
     void watch();
@@ -124,6 +128,8 @@ private:
     qint64 lastTick_ = -1;
     bool paced_ = false;
     int commitsSinceQt_ = 0;
+    // Qt paints none of the window: it is drawn here from its first frame.
+    bool whole_ = false;
 };
 
 }  // namespace pendara::native

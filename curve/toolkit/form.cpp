@@ -253,10 +253,10 @@ void Form::Load() {
         // instead of painting it and the window beneath it again.
         for (Control* c : controls_)
             if (c->widget_ && dynamic_cast<PictureBox*>(c)) c->widget_->setAttribute(Qt::WA_OpaquePaintEvent);
-        // Where the window system's painter draws all of such a window, Qt
-        // keeps no copy of it.
-        widget_->painter().paintWhole();
     }
+    // Where the window system's painter draws all of such a window, Qt
+    // keeps no copy of it.
+    if (design_.backgroundBySystem && !design_.autoRedraw) widget_->painter().paintWhole();
     for (std::size_t i = 1; i < tabOrder_.size(); ++i)
         if (tabOrder_[i - 1]->widget_ && tabOrder_[i]->widget_)
             QWidget::setTabOrder(tabOrder_[i - 1]->widget_, tabOrder_[i]->widget_);
