@@ -30,6 +30,8 @@
 #include "curve/model/lissajous.h"
 #include "curve/model/numbers.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
 
@@ -113,17 +115,16 @@ BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->MinTime(2);
 void BM_Printout(benchmark::State& state) {
     SetLongRun();
     QTemporaryDir out;
-    print::Printer& printer = print::ThePrinter();
-    printer.ResetForTesting();
-    printer.SetDefaultPrinterForTesting(print::DefaultPrinter{"Bench", static_cast<int>(state.range(0))});
-    printer.SetOutputForTesting(out.path().toStdString());
+    print::testing::TestSpooler& spooler = print::testing::UseTestSpooler();
+    spooler.printer = print::DefaultPrinter{"Bench", static_cast<int>(state.range(0))};
+    spooler.outputDir = out.path().toStdString();
     Insatu& w = figure::TheInsatu();
     w.Load();
     qint64 bytes = 0;
     for (auto _ : state) {
         w.Command1.Press();
         state.PauseTiming();
-        const QString path = QString::fromStdString(printer.LastOutputForTesting());
+        const QString path = QString::fromStdString(spooler.lastOutput);
         bytes = QFileInfo(path).size();
         QFile::remove(path);
         state.ResumeTiming();
@@ -133,7 +134,7 @@ void BM_Printout(benchmark::State& state) {
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
     state.counters["dpi"] = print::ResolutionForQuality(static_cast<int>(state.range(0)));
     w.Unload();
-    printer.ResetForTesting();
+    print::testing::RestartThePrinter();
 }
 BENCHMARK(BM_Printout)->Arg(-1)->Arg(-3)->Arg(-4)->Unit(benchmark::kMillisecond)->MinTime(2);
 

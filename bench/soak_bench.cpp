@@ -23,6 +23,8 @@
 #include "curve/drawing/fonts.h"
 #include "curve/model/lissajous.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "figure/board.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
@@ -189,9 +191,9 @@ void SoakPrint() {
     f.step = model::kPrecisions[0].step;
     f.theta = 131072;
     QTemporaryDir out;
-    print::Printer& printer = print::ThePrinter();
-    printer.SetDefaultPrinterForTesting(print::DefaultPrinter{"soak", -4});
-    printer.SetOutputForTesting(out.path().toStdString());
+    print::testing::TestSpooler& spooler = print::testing::UseTestSpooler();
+    spooler.printer = print::DefaultPrinter{"soak", -4};
+    spooler.outputDir = out.path().toStdString();
     figure::Insatu& insatu = figure::TheInsatu();
     const auto start = Clock::now();
     insatu.Load();
@@ -204,7 +206,7 @@ void SoakPrint() {
     std::printf("%-44s %9.1f s   printout %.1f s   peak rss %ld kB\n", "print preview, board paused at θ = 131072",
                 preview, print, StatusKb("VmHWM:"));
     toolkit::App::Dispatch([&] { insatu.Unload(); });
-    printer.ResetForTesting();
+    print::testing::RestartThePrinter();
 }
 
 }  // namespace

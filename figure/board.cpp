@@ -49,6 +49,12 @@ Board::Board()
     Command3.Click = [this] { Command3_Click(); };
     Timer1.Tick = [this] { Timer1_Timer(); };
     SetTabOrder({&Command1, &Command2, &Command3});
+    Command1.SetToolTip("Pause: stops the drawing; pressed again (再開) it resumes where it stopped");
+    Command2.SetToolTip("Print: stops the drawing and opens the print preview");
+    Command3.SetToolTip("Close: closes the board and goes back to the main window");
+    DescribeDrawing("Lissajous figure",
+                    "The figure traced so far on its grid, with the two guide circles whose turning radius lines "
+                    "give its x and y");
 }
 
 std::string Board::CaptionHead() { return "X = Cos  " + TextOfM() + "θ     Y = Sin  " + TextOfN(); }

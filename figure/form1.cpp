@@ -21,13 +21,23 @@ constexpr double kE = 2.718281828;
 struct Key {
     const char* caption;
     int left, top;
+    const char* hint;
 };
 
 constexpr Key kKeypad[] = {
-    {"e", 105, 1485},     {"√2", 1050, 1485},     {"√3", 1995, 1485},   {"√5", 2940, 1485},
-    {"√π", 105, 1845},    {"π", 1050, 1845},      {"2π", 1995, 1845},   {"黄金比", 2940, 1845},
-    {"10分の1", 105, 2205}, {"10倍", 1050, 2205}, {"二乗", 1995, 2205}, {"平方根", 2940, 2205},
-    {"クリア", 105, 2565},
+    {"e", 105, 1485, "Puts e (2.718282) into the entry box last used"},
+    {"√2", 1050, 1485, "Puts the square root of 2 (1.414214) into the entry box last used"},
+    {"√3", 1995, 1485, "Puts the square root of 3 (1.732051) into the entry box last used"},
+    {"√5", 2940, 1485, "Puts the square root of 5 (2.236068) into the entry box last used"},
+    {"√π", 105, 1845, "Puts the square root of π (1.772454) into the entry box last used"},
+    {"π", 1050, 1845, "Puts π (3.141593) into the entry box last used"},
+    {"2π", 1995, 1845, "Puts 2π (6.283185) into the entry box last used"},
+    {"黄金比", 2940, 1845, "Puts the golden ratio (1.618034) into the entry box last used"},
+    {"10分の1", 105, 2205, "Divides the number in the entry box last used by 10"},
+    {"10倍", 1050, 2205, "Multiplies the number in the entry box last used by 10"},
+    {"二乗", 1995, 2205, "Squares the number in the entry box last used"},
+    {"平方根", 2940, 2205, "Takes the square root of the number in the entry box last used (1 for a negative number)"},
+    {"クリア", 105, 2565, "Clear: sets the entry box last used to 1"},
 };
 constexpr int kClearKey = 12;
 
@@ -84,6 +94,17 @@ Form1::Form1()
         const Key& k = kKeypad[i];
         Suuchi.Add(*this, k.caption, toolkit::Geometry{k.left, k.top, i == kClearKey ? 3690 : 855, 285});
     }
+
+    Text(0).SetLabel(Label1);
+    Text(0).SetToolTip("m, the multiplier of θ in x = cos(mθ): type a number or use the keypad");
+    Text(1).SetLabel(Label2);
+    Text(1).SetToolTip("n, the multiplier of θ in y = sin(nθ): type a number or use the keypad");
+    Combo1.SetLabel(Label4);
+    Combo1.SetToolTip("Precision: the step of θ between two points, from 最高 (0.005°, the finest) to 最低 (0.5°)");
+    Command1.SetToolTip("Draw: opens the drawing board and traces the figure for m and n (Enter)");
+    Command2.SetToolTip("Exit: closes the program");
+    Command3.SetToolTip("About: shows the program's version");
+    for (int i = 0; i <= kClearKey; ++i) Suuchi(i).SetToolTip(kKeypad[i].hint);
 
     Text.ForEach([this](int i, toolkit::TextBox& t) { t.GotFocus = [this, i] { Text_GotFocus(i); }; });
     Suuchi.ForEach([this](int i, toolkit::CommandButton& b) { b.Click = [this, i] { Suuchi_Click(i); }; });

@@ -51,6 +51,8 @@ frmAbout::frmAbout()
     SetDefaultButton(&cmdOK);
     SetCancelButton(&cmdOK);
     SetTabOrder({&cmdOK});
+    picIcon.SetAccessibleName("Program icon");
+    cmdOK.SetToolTip("Closes this window (Enter or Esc)");
 }
 
 double frmAbout::VersionValue() {

@@ -20,14 +20,15 @@ toolkit::FormDesign WindowDesign() {
 struct Level {
     const char* caption;
     toolkit::Geometry geometry;
+    const char* hint;
 };
 
 // Button i stands for the print-quality code -i.
 constexpr std::array<Level, 4> kLevels{{
-    {"簡易印刷", {1560, 120, 855, 255}},
-    {"低品位", {2400, 120, 855, 255}},
-    {"中品位", {1560, 360, 855, 255}},
-    {"高品位", {2400, 360, 855, 255}},
+    {"簡易印刷", {1560, 120, 855, 255}, "Draft quality"},
+    {"低品位", {2400, 120, 855, 255}, "Low quality"},
+    {"中品位", {1560, 360, 855, 255}, "Medium quality"},
+    {"高品位", {2400, 360, 855, 255}, "High quality"},
 }};
 
 }  // namespace
@@ -42,6 +43,9 @@ Gasitu::Gasitu()
     Option1.ForEach([this](int i, toolkit::OptionButton& b) { b.Click = [this, i] { Option1_Click(i); }; });
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
+    Option1.ForEach([](int i, toolkit::OptionButton& b) { b.SetToolTip(kLevels[static_cast<std::size_t>(i - 1)].hint); });
+    Command1.SetToolTip("OK: prints from now on at the quality chosen, and closes");
+    Command2.SetToolTip("Cancel: closes and keeps the printer's quality");
     SetTabOrder({&Option1(1), &Option1(2), &Option1(3), &Option1(4), &Command1, &Command2});
 }
 

@@ -61,6 +61,11 @@ Insatu::Insatu()
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
     SetTabOrder({&Command1, &Command3, &Command2});
+    Picture1.SetAccessibleName("Print preview");
+    Picture1.SetToolTip("The figure drawn so far, as it is printed");
+    Command1.SetToolTip("Print: prints the figure on the default printer");
+    Command3.SetToolTip("Print quality: chooses the printer's quality for the printouts");
+    Command2.SetToolTip("Close: closes the preview and goes back to the paused board");
 }
 
 void Insatu::DrawFigure(Surface& s, double cx, double cy, double radius, int ySign) {

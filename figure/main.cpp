@@ -10,12 +10,12 @@ namespace {
 
 std::string Usage(const std::string& program) {
     return "Usage: " + program + "\n"
-           "       " + program + " --help | --version\n"
+           "       " + program + " -h | --help | --version\n"
            "Pendara', a program that draws Lissajous figures, x = cos(m t), y = sin(n t):\n"
            "it opens its main window, where m and n are entered, and draws the figure\n"
            "on a board that can be printed. It takes no other options.\n"
-           "  --help     show this text\n"
-           "  --version  show the version\n";
+           "  -h, --help  show this text\n"
+           "  --version   show the version\n";
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ Form1::Form1()
                           .foreColor = std::nullopt,
                           .backgroundBySystem = true}) {
     Timer1.Tick = [this] { Timer1_Timer(); };
+    Picture1.SetAccessibleName("Lissajous figure");
+    Picture1.SetDescription("The figure traced, wiped and traced anew in the black square");
 }
 
 void Form1::Form_Load() {

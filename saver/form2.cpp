@@ -25,12 +25,13 @@ struct ColourSpeed {
     const char* caption;
     const char* text;
     std::int16_t speed;
+    const char* hint;
 };
 constexpr std::array<ColourSpeed, 4> kColourSpeeds{{
-    {"変化なし", "0", 0},
-    {"遅い", "1", 1},
-    {"普通", "2", 2},
-    {"早い", "6", 6},  // 6, not 3
+    {"変化なし", "0", 0, "The background keeps its colour"},
+    {"遅い", "1", 1, "The background's colour changes slowly"},
+    {"普通", "2", 2, "The background's colour changes at a medium pace"},
+    {"早い", "6", 6, "The background's colour changes fast"},  // 6, not 3
 }};
 constexpr int kPressedAtCreation = 2;
 
@@ -77,6 +78,20 @@ Form2::Form2()
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
+    Text1.SetLabel(Label2);
+    Text1.SetToolTip("m, the multiplier of θ in x = cos(mθ); 0 or no number becomes 1");
+    Text2.SetLabel(Label3);
+    Text2.SetToolTip("n, the multiplier of θ in y = sin(nθ); 0 or no number becomes 1");
+    Combo1.SetLabel(Label4);
+    Combo1.SetToolTip("Precision: the step of θ between two points, from 最高 (0.005°, the finest) to 最低 (0.5°)");
+    Text3.SetLabel(Label5);
+    Text3.SetToolTip("Vertical speed of the bouncing square: how far it moves each tick");
+    Text4.SetLabel(Label6);
+    Text4.SetToolTip("Horizontal speed of the bouncing square: how far it moves each tick");
+    SPD.ForEach([](int i, toolkit::OptionButton& b) { b.SetToolTip(kColourSpeeds[static_cast<std::size_t>(i)].hint); });
+    Command1.SetToolTip("OK: saves the settings and closes (Enter)");
+    Command2.SetToolTip("Cancel: closes without saving");
+    Command3.SetToolTip("Preview: runs the saver with these values until a key, a click or a move of the mouse");
     SetDefaultButton(&Command1);
     SetTabOrder({&Command1, &Combo1, &Text1, &Text2, &Command2, &Command3, &Text3, &Text4, &SPD(0), &SPD(1),
                  &SPD(2), &SPD(3)});

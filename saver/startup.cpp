@@ -46,7 +46,7 @@ std::string Usage(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p + " [/S | /C | /P]\n"
            "       " + p + " -root | -window-id ID\n"
-           "       " + p + " --help | --version\n"
+           "       " + p + " -h | --help | --version\n"
            "The Lissajous figure screen saver (Pendara.scr).\n"
            "  /S             run full screen until a key, a click or a sideways move of\n"
            "                 the mouse ends it; so does any other command line, or none\n"
@@ -55,7 +55,7 @@ std::string Usage(std::string_view program) {
            "  -root          draw into the window of an X screen-saver host (xscreensaver):\n"
            "                 the window XSCREENSAVER_WINDOW names, else the root window\n"
            "  -window-id ID  draw into the X window ID (decimal, or hexadecimal with 0x)\n"
-           "  --help         show this text\n"
+           "  -h, --help     show this text\n"
            "  --version      show the version\n"
            "A switch's letter may be given in either case; -root and -window-id may also\n"
            "be written with two dashes.\n"

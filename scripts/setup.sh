@@ -53,6 +53,8 @@ packages=(
   # running them: the Japanese fonts of every window, and Qt's platform
   # for a Wayland session
   fonts-ipafont-gothic qt6-wayland
+  # the tooltips' translations: lrelease and CMake's Qt6LinguistTools
+  qt6-l10n-tools qt6-tools-dev
 )
 test_packages=(
   # the test suite and the benchmarks
@@ -67,6 +69,9 @@ test_packages=(
   desktop-file-utils lintian appstream libxml2-utils man-db
   # the screen-saver host the saver runs under
   xscreensaver
+  # the windows under GTK's dark theme, read by a screen reader's interface
+  # (AT-SPI on its own D-Bus), and a Japanese locale for the tooltips
+  qt6-gtk-platformtheme at-spi2-core python3-pyatspi dbus locales
   # a Wayland session: a headless compositor with its screenshot, key,
   # idle and virtual-pointer tools
   sway grim wtype swayidle jq

@@ -31,6 +31,8 @@ expected=(
   share/metainfo/org.example.pendara.metainfo.xml
   share/doc/pendara/copyright share/doc/pendara/changelog.gz
   share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pendara.png
+  share/icons/hicolor/scalable/apps/pendara.svg
+  share/pendara/translations/pendara_ja.qm
 )
 # Links, each LINK:TARGET: the launchers and xscreensaver's hack.
 links=(

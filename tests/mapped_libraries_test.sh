@@ -7,8 +7,13 @@
 # board open, on X11 (an Xvfb of the test's own) and on Wayland (a headless
 # sway). The glvnd dispatch libraries (libEGL.so.1, libGLX, libOpenGL,
 # libGLdispatch) are linked by Qt's GUI library itself and may stay: they
-# load no driver by themselves. Each program's peak memory (VmHWM) is
-# printed for information.
+# load no driver by themselves. Neither maps libcups nor Qt's print
+# support before it first needs a printer: the saver never, the drawing
+# program at 確認's 印刷; with libcups out of its reach (a mount namespace
+# of the test's own, where root may make one) the drawing program runs its
+# board all the same, and 印刷 says there is no printer. Each program's peak
+# memory (VmHWM) and the number of libraries it maps are printed for
+# information.
 #
 #   mapped_libraries_test.sh PENDARA_FIGURE PENDARA_SCR PENDARA_INI
 #
@@ -55,15 +60,23 @@ main_title="リサージュ曲線"
 board_title="X = Cos  5θ     Y = Sin  6θ"
 # The driver stack, by the names of the files mapped.
 unwanted='(_dri\.so|^libLLVM|^libEGL_mesa|^libGLX_mesa|^libgallium|^libglapi)'
+# Printing's libraries, loaded at the first print only.
+printing='(^libcups\.|^libQt6PrintSupport)'
+mapped() { awk '$6 ~ /^\// { n = split($6, p, "/"); print p[n] }' "/proc/$1/maps" | sort -u; }
 
 # Checks the process $2 (what it is: $1): what it maps of the driver stack,
 # a failure unless $3 says to report only; and its peak memory.
 check_maps() {
-  local what=$1 pid=$2 strict=$3 found peak
-  found=$(awk '$6 ~ /^\// { n = split($6, p, "/"); print p[n] }' "/proc/$pid/maps" | grep -E "$unwanted" |
-    sort -u | paste -sd ' ' - || true)
+  local what=$1 pid=$2 strict=$3 found peak printing_found
+  found=$(mapped "$pid" | grep -E "$unwanted" | paste -sd ' ' - || true)
   peak=$(awk '/^VmHWM:/ { print $2, $3 }' "/proc/$pid/status")
-  echo "info: $what peaks at $peak (VmHWM)"
+  echo "info: $what peaks at $peak (VmHWM), $(mapped "$pid" | grep -c '\.so') libraries mapped"
+  printing_found=$(mapped "$pid" | grep -E "$printing" | paste -sd ' ' - || true)
+  if [ -z "$printing_found" ]; then
+    pass "$what maps none of printing's libraries"
+  else
+    fail "$what maps $printing_found before any print"
+  fi
   if [ -z "$found" ]; then
     pass "$what maps no GL or EGL driver"
   elif [ "$strict" = 1 ]; then
@@ -92,6 +105,24 @@ x_start() {
   "$app/$1" "${@:2}" >"$work/out.log" 2>&1 &
   app_pid=$!
 }
+# click WINDOW LEFT TOP WIDTH HEIGHT (twips): the middle of a control.
+x_click() { xdotool mousemove --window "$1" $((($2 + $4 / 2) / 15)) $((($3 + $5 / 2) / 15)) click 1; }
+# The board's 印刷, then 確認's: true once a job is made (its window stays
+# without a message) or the message box (the program's title) shows.
+print_from_board() {
+  x_click "$(x_window "^$board_title")" 5760 5160 1815 615
+  wait_for 100 x_has_window '^確認$' || return 1
+  x_click "$(x_window '^確認$')" 240 4920 1095 615
+  wait_for 150 x_has_window "^Pendara'\$" || mapped "$app_pid" | grep -qE '^libcups\.'
+}
+# The drawing program with libcups replaced by an empty file, in a mount
+# namespace of its own.
+libcups=$(ldconfig -p | awk '/libcups\.so\.2 .*x86-64/ { print $NF; exit }')
+x_start_without_cups() {
+  unshare --mount --propagation private sh -c \
+    'mount --bind /dev/null "$1" && shift && exec "$@"' sh "$libcups" "$app/Pendara'" >"$work/out.log" 2>&1 &
+  app_pid=$!
+}
 if [ $with_x11 = 1 ]; then
   start_own_xvfb 1280x1024x24
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
@@ -112,6 +143,15 @@ if [ $with_x11 = 1 ]; then
       $(((135 + 870 / 2) / 15)) click 1
     if wait_for 100 x_has_window "^$board_title" && drawn_twice x_angle; then
       check_maps "Pendara' with its board on X11" "$app_pid" 1
+      if print_from_board; then
+        if mapped "$app_pid" | grep -qE '^libcups\.'; then
+          pass "Pendara' maps libcups once 印刷 has asked for a printer"
+        else
+          fail "Pendara' printed without libcups mapped"
+        fi
+      else
+        fail "Pendara' on X11 printed nothing and said nothing: $(tail -n 3 "$work/out.log")"
+      fi
     else
       fail "Pendara' on X11 opened no running board: $(tail -n 3 "$work/out.log")"
     fi
@@ -119,6 +159,34 @@ if [ $with_x11 = 1 ]; then
     fail "Pendara' on X11 opened no main window: $(tail -n 3 "$work/out.log")"
   fi
   stop_app
+
+  if [ -n "$libcups" ] && [ "$(id -u)" = 0 ] && unshare --mount true 2>/dev/null; then
+    x_start_without_cups
+    if wait_for 100 x_has_window "^$main_title\$"; then
+      x_click "$(x_window "^$main_title\$")" 2520 135 1275 870
+      if wait_for 100 x_has_window "^$board_title" && drawn_twice x_angle; then
+        pass "Pendara' without libcups runs its board"
+        x_click "$(x_window "^$board_title")" 5760 5160 1815 615
+        if wait_for 100 x_has_window '^確認$'; then
+          x_click "$(x_window '^確認$')" 240 4920 1095 615
+          if wait_for 150 x_has_window "^Pendara'\$" && kill -0 "$app_pid" 2>/dev/null; then
+            pass "Pendara' without libcups says at 印刷 that there is no printer, and goes on"
+          else
+            fail "Pendara' without libcups gave no message at 印刷: $(tail -n 3 "$work/out.log")"
+          fi
+        else
+          fail "Pendara' without libcups opened no 確認"
+        fi
+      else
+        fail "Pendara' without libcups opened no running board: $(tail -n 3 "$work/out.log")"
+      fi
+    else
+      fail "Pendara' without libcups opened no main window: $(tail -n 3 "$work/out.log")"
+    fi
+    stop_app
+  else
+    echo "skipped: Pendara' without libcups (needs root and a mount namespace)"
+  fi
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""

@@ -168,7 +168,7 @@ refused() {
 
 # --- an 8-bit PseudoColor screen, beside a 24-bit one
 new_server 1024x768x8 1024x768x24
-eight_bit="cannot draw its windows on screen $server.0, whose colours are 8-bit PseudoColor: use a TrueColor display of depth 16 or more"
+eight_bit="cannot draw its windows on screen $server.0, whose colours are 8-bit PseudoColor: use a TrueColor display of depth 15 or more"
 export DISPLAY=$server.0
 refused "Pendara' on 8 bits" "$(basename "$figure_exe"): $eight_bit" "$figure_exe"
 for mode in /S /C -root; do
@@ -189,7 +189,7 @@ refused "a host's window on the 8-bit screen" "$(basename "$saver_exe"): $eight_
 # toolkit never sets
 xvfb_options="-cc 5" new_server 1024x768x24
 refused "Pendara' on DirectColor" \
-  "$(basename "$figure_exe"): cannot draw its windows on screen $server.0, whose colours are 24-bit DirectColor: use a TrueColor display of depth 16 or more" \
+  "$(basename "$figure_exe"): cannot draw its windows on screen $server.0, whose colours are 24-bit DirectColor: use a TrueColor display of depth 15 or more" \
   "$figure_exe"
 
 # --- 16, 24 and 30 bits: the exact colours

@@ -1,6 +1,8 @@
 // Writes the program's icon as PNG files of the sizes the desktop's icon
-// theme wants: icongen OUTPUT_FOLDER SIZE...
+// theme wants, and as pendara.svg for its scalable folder:
+// icongen OUTPUT_FOLDER SIZE...
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(file));
             return 1;
         }
+    }
+    QFile svg(folder + QStringLiteral("/pendara.svg"));
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        svg.write(pendara::toolkit::ProgramIconSvg().toUtf8()) < 0 || !svg.flush()) {
+        std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
     }
     return 0;
 }

@@ -77,13 +77,17 @@ const xcb_visualtype_t* VisualOf(const xcb_screen_t* screen, xcb_visualid_t id, 
     return nullptr;
 }
 
+// The shallowest TrueColor screen the windows are drawn on: 15 bits, five
+// to a colour.
+constexpr int kLeastDepth = 15;
+
 std::string ScreenProblem(const xcb_screen_t* screen, std::string_view name) {
     std::uint8_t depth = 0;
     const xcb_visualtype_t* visual = VisualOf(screen, screen ? screen->root_visual : 0, &depth);
-    if (visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && depth >= 15) return {};
+    if (visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && depth >= kLeastDepth) return {};
     const std::string what = visual ? std::to_string(depth) + "-bit " + ClassName(visual->_class) : "unknown";
     return "cannot draw its windows on screen " + std::string(name) + ", whose colours are " + what +
-           ": use a TrueColor display of depth 16 or more";
+           ": use a TrueColor display of depth " + std::to_string(kLeastDepth) + " or more";
 }
 
 int ProgramScreen(xcb_connection_t*, void* xlibDisplay) {

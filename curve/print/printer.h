@@ -15,6 +15,7 @@
 #include <string>
 
 #include "curve/print/cups_printer.h"
+#include "curve/print/spooler.h"
 #include "curve/drawing/surface.h"
 
 namespace pendara::print {
@@ -27,14 +28,16 @@ public:
 
 class Printer : public drawing::Surface {
 public:
-    Printer();
+    // spooler: where the pages go (CupsSpooler() in the program).
+    explicit Printer(std::unique_ptr<Spooler> spooler);
     ~Printer();
 
     // Ends the page and sends it to the default printer. Throws PrinterError
     // when there is no printer or print system (or it does not answer in
-    // time), when the page could not be drawn or written whole, or when the
-    // job is refused; nothing is sent then, the page is gone either way and
-    // the next drawing begins a new one. Without a page it does nothing.
+    // time), when the page could not be drawn or written whole (for lack of
+    // memory too), or when the job is refused; nothing is sent then, the
+    // page is gone either way and the next drawing begins a new one.
+    // Without a page it does nothing.
     void EndDoc();
 
     // The print-quality codes -1 draft, -2 low, -3 medium, -4 high, or a
@@ -46,25 +49,13 @@ public:
     // The id of the last job the print system accepted (0: none yet).
     int LastJobId() const;
 
-    // Tests: EndDoc writes each document as dir/print-N.pdf (N from 1) in
-    // place of printing it; an empty dir prints again.
-    void SetOutputForTesting(const std::string& dir);
-    // Tests: the printer that counts as the default one (an A4 page with
-    // quarter-inch margins), or none at all; without this call it is CUPS's.
-    void SetDefaultPrinterForTesting(std::optional<DefaultPrinter> printer);
-    // Tests: the path of the last document written to the test output.
-    std::string LastOutputForTesting() const;
-    // Tests: back to the state at program start (no page, quality unknown,
-    // CUPS's printer, real printing).
-    void ResetForTesting();
-
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The program's printer; it lives for the whole run.
+// The program's printer, on CUPS's spooler; it lives for the whole run.
 Printer& ThePrinter();
 
 }  // namespace pendara::print

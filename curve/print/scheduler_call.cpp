@@ -2,71 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include "curve/print/input_hold.h"
 #include "curve/toolkit/app.h"
 
 namespace pendara::print {
-namespace {
-
-// Keeps input from the windows while a call waits; painting, timers and
-// close boxes go on.
-class InputHold final : public QObject {
-public:
-    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
-    ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        case QEvent::Close:
-            // Qt destroys a window's owned windows with it: one being loaded
-            // to open over it would be gone under its form.
-            if (target->isWidgetType() && OwnsWindow(*static_cast<QWidget*>(target))) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    static bool OwnsWindow(const QWidget& window) {
-        for (const QObject* child : window.children())
-            if (child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow()) return true;
-        return false;
-    }
-};
-
-}  // namespace
 
 SchedulerCall::SchedulerCall() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -82,6 +30,22 @@ bool SchedulerCall::Abandoned() const {
 void SchedulerCall::SetScheduler(std::string name) {
     std::lock_guard lock(mutex_);
     scheduler_ = std::move(name);
+}
+
+void SchedulerCall::SetConnection(int fd) {
+    std::lock_guard lock(mutex_);
+    connection_ = fd;
+    if (abandoned_ && fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void SchedulerCall::SetJob(int job) {
+    std::lock_guard lock(mutex_);
+    job_ = job;
+}
+
+int SchedulerCall::Job() const {
+    std::lock_guard lock(mutex_);
+    return job_;
 }
 
 std::string SchedulerCall::Scheduler() const {
@@ -120,7 +84,11 @@ SchedulerCall::End SchedulerCall::Wait() {
         }
     }
     std::lock_guard lock(mutex_);
-    if (!answered_) abandoned_ = true;
+    if (!answered_) {
+        abandoned_ = true;
+        // The worker's blocked read or write ends at once, and so does it.
+        if (connection_ >= 0) shutdown(connection_, SHUT_RDWR);
+    }
     if (toolkit::App::Ended()) return End::ProgramEnded;
     return answered_ ? End::Answered : End::NoAnswer;
 }

@@ -10,8 +10,10 @@
 // modal window: a second print or a dialog must not start inside this one.
 //
 // A worker whose answer comes too late finds the call abandoned. It must
-// start nothing that commits (a job) then, and what it did commit is undone
-// on its thread. It is left to end on its own: nobody joins it, and it owns
+// start nothing that commits (a job) then. The caller who gives up cuts the
+// worker's connection, so that a scheduler that stalls keeps no descriptor
+// of the program's open, and learns the job the worker had made, to cancel
+// it. The worker is left to end on its own: nobody joins it, and it owns
 // its share of the call, so nothing it touches is freed under it.
 
 #include <chrono>
@@ -38,6 +40,12 @@ public:
     bool Abandoned() const;
     // Whom the call asks, for the reason given when no answer comes.
     void SetScheduler(std::string name);
+    // The socket of the worker's connection to the scheduler while it is
+    // open (-1 once closed); the caller shuts it down when it gives up.
+    void SetConnection(int fd);
+    // The job the worker has made and not yet cancelled (0: none).
+    void SetJob(int job);
+    int Job() const;
 
     // Internal to CallScheduler. Deliver runs store under the lock and wakes
     // the caller, unless the call was abandoned (false, store not run).
@@ -64,6 +72,8 @@ private:
     bool answered_ = false;
     bool abandoned_ = false;
     std::string scheduler_;
+    int connection_ = -1;
+    int job_ = 0;
     int wakeFd_ = -1;
 };
 
@@ -72,11 +82,12 @@ struct CallResult {
     SchedulerCall::End end;
     std::optional<T> value;  // set when answered
     std::string scheduler;   // as the worker named it; may be empty
+    int job = 0;             // unanswered: the job the worker had made
 };
 
 // Runs work(call) -> T on a thread of its own and waits for its value. A
 // value that comes after the caller stopped waiting goes to undo(value) on
-// that thread instead.
+// that thread instead. Throws std::system_error where no thread can be made.
 template <class T, class Work, class Undo>
 CallResult<T> CallScheduler(Work work, Undo undo) {
     struct Shared : SchedulerCall {
@@ -87,7 +98,7 @@ CallResult<T> CallScheduler(Work work, Undo undo) {
         T value = work(static_cast<SchedulerCall&>(*shared));
         if (!shared->Deliver([&] { shared->value = std::move(value); })) undo(value);
     }).detach();
-    CallResult<T> result{shared->Wait(), std::nullopt, shared->Scheduler()};
+    CallResult<T> result{shared->Wait(), std::nullopt, shared->Scheduler(), shared->Job()};
     // Once answered the worker no longer touches the value.
     if (result.end == SchedulerCall::End::Answered) result.value = std::move(shared->value);
     return result;

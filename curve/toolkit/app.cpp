@@ -1,4 +1,5 @@
 #include "curve/toolkit/app.h"
+#include "curve/toolkit/thread_stacks.h"
 
 #include <QApplication>
 #include <QFont>
@@ -19,6 +20,7 @@
 #include "curve/native/display_check.h"
 #include "curve/toolkit/foreign_destroy.h"
 #include "curve/toolkit/form.h"
+#include "curve/toolkit/translation.h"
 
 namespace pendara::toolkit {
 namespace {
@@ -227,6 +229,7 @@ Application App::Open(int& argc, char** argv) {
     // fail, so that Qt sees the broken connection and ends the program with
     // its message, rather than kill the program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    UseSmallThreadStacks();
     qtHandler = qInstallMessageHandler(OpeningHandler);
     heldStderr.Hold();
     Application app(new QApplication(argc, argv));
@@ -249,6 +252,7 @@ Application App::Open(int& argc, char** argv) {
         app.reset();
         std::exit(1);
     }
+    InstallUsersTranslation();
     return app;
 }
 
@@ -301,9 +305,10 @@ std::optional<int> App::AnswerHelpOrVersion(int argc, char** argv, const std::fu
                                             Version version) {
     if (argc < 2 || !argv[1]) return std::nullopt;
     const std::string_view first = argv[1];
-    if (first != "--help" && first != "--version") return std::nullopt;
+    const bool help = first == "--help" || first == "-h";
+    if (!help && first != "--version") return std::nullopt;
     SetProgramName(argv[0]);
-    std::string text = first == "--help" ? usage()
+    std::string text = help ? usage()
                                          : std::string(programName) + ' ' + std::to_string(version.major) + '.' +
                                                std::to_string(version.minor) + '.' + std::to_string(version.revision);
     if (text.empty() || text.back() != '\n') text += '\n';

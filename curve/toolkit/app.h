@@ -76,7 +76,7 @@ public:
     static Version GetVersion();
     static void SetVersion(Version v);
 
-    // "--help" or "--version" as the first argument: writes usage() or
+    // "--help" (or "-h") or "--version" as the first argument: writes usage() or
     // "NAME MAJOR.MINOR.PATCH" (NAME as the program was started) with a line
     // break to stdout and gives the exit status: 0, or 1 after a message on
     // stderr where stdout did not take it. Nothing for every other command

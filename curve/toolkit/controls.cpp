@@ -12,11 +12,14 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <cmath>
+#include <string_view>
 
+#include "curve/toolkit/accessible.h"
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/form.h"
 #include "curve/toolkit/form_widget.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/translation.h"
 #include "curve/drawing/image_device.h"
 #include "curve/drawing/qt_convert.h"
 #include "curve/drawing/twips.h"
@@ -64,6 +67,38 @@ void Control::created(QWidget* w) {
     }
     placeWidget();
     w->setVisible(visible_);
+}
+
+void Control::SetToolTip(const std::string& english) {
+    toolTip_ = english;
+    if (widget_) describe();
+}
+
+void Control::SetAccessibleName(const std::string& english) {
+    accessibleName_ = english;
+    if (widget_) describe();
+}
+
+void Control::SetDescription(const std::string& english) {
+    description_ = english;
+    if (widget_) describe();
+}
+
+void Control::SetLabel(const Label& label) {
+    label_ = &label;
+    if (widget_) describe();
+}
+
+void Control::describe() {
+    if (!widget_) return;
+    if (!toolTip_.empty()) widget_->setToolTip(Translated(toolTip_));
+    if (!accessibleName_.empty()) widget_->setAccessibleName(Translated(accessibleName_));
+    if (!description_.empty()) widget_->setAccessibleDescription(Translated(description_));
+    if (label_) {
+        widget_->setAccessibleName(Q(Label::NameText(label_->Caption())));
+        // The label says which control it names (AT-SPI's labelled-by).
+        if (auto* shown = qobject_cast<QLabel*>(label_->widget_)) shown->setBuddy(widget_);
+    }
 }
 
 void Control::destroyed() {
@@ -209,6 +244,21 @@ std::string Label::DisplayText(const std::string& caption) {
     return out;
 }
 
+std::string Label::NameText(const std::string& caption) {
+    std::string name = DisplayText(caption);
+    constexpr std::string_view kEndings[] = {" ", "\u3000", ":", "\uFF1A"};  // blanks, colons, half- and full-width
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view end : kEndings)
+            if (name.ends_with(end)) {
+                name.resize(name.size() - end.size());
+                trimmed = true;
+            }
+    }
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : name.substr(first);
+}
+
 QWidget* Label::create(QWidget* parent) {
     reset();
     auto* l = new QLabel(Q(DisplayText(caption_)), parent);
@@ -342,7 +392,10 @@ OptionButton::OptionButton(Form& form, std::string caption, Geometry g, Control*
 
 QWidget* OptionButton::create(QWidget* parent) {
     reset();
-    auto* b = new OptionButtonWidget(Q(caption_), parent);
+    auto* b = new OptionButtonWidget(parent);
+    // Before anything a screen reader may already be told of.
+    SetAccessibleRole(b, AccessibleRole::RadioButton);
+    b->setText(Q(caption_));
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setChecked(value_);
@@ -416,6 +469,7 @@ void PictureBox::reset() {
 QWidget* PictureBox::create(QWidget* parent) {
     reset();
     auto* w = new PictureWidget(parent);
+    SetAccessibleRole(w, AccessibleRole::Graphic);
     w->background = drawing::ToQColor(pictureDesign_.backColor);
     w->setGeometry(pixelRect());
     w->device.resize(w->size(), w->background);
@@ -469,7 +523,11 @@ private:
 
 Shape::Shape(Form& form, Geometry g, bool filled, drawing::Color color) : Control(form, g), filled_(filled), color_(color) {}
 
-QWidget* Shape::create(QWidget* parent) { return new ShapeWidget(parent, filled_, drawing::ToQColor(color_)); }
+QWidget* Shape::create(QWidget* parent) {
+    auto* w = new ShapeWidget(parent, filled_, drawing::ToQColor(color_));
+    SetAccessibleRole(w, AccessibleRole::Decoration);
+    return w;
+}
 
 // ---- LineControl ----
 

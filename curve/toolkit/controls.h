@@ -24,6 +24,7 @@ class ImageDevice;
 namespace pendara::toolkit {
 
 class Form;
+class Label;
 
 struct Geometry {
     int left = 0, top = 0, width = 0, height = 0;  // twips in the container
@@ -54,6 +55,21 @@ public:
     bool HasFocus() const;
     void SetFocus();
 
+    // What a screen reader and the hints say of the control. The texts
+    // given are English; each shows in the user's language where the
+    // program has a translation of it.
+    // The hint shown as the control's tooltip; also its description.
+    void SetToolTip(const std::string& english);
+    // A name for a control that shows none of its own (a picture); a
+    // control with a caption is named by it.
+    void SetAccessibleName(const std::string& english);
+    // A description for a control without a hint (a picture no tooltip
+    // would help on).
+    void SetDescription(const std::string& english);
+    // An entry box or a list named by the label beside it: the label's
+    // caption without the blanks and the colon that lay it out.
+    void SetLabel(const Label& label);
+
 protected:
     friend class Form;
     // Builds the on-screen control from the design values; state is reset.
@@ -67,6 +83,9 @@ protected:
     // form's window where the form's layout lies in it).
     QRect pixelRect() const;
     void created(QWidget* w);
+    // Gives the on-screen control its hint and name, once every control
+    // of the window is there.
+    void describe();
     void destroyed();
 
     Form& form_;
@@ -76,6 +95,8 @@ protected:
     bool designVisible_ = true;
     bool visible_ = true;
     QWidget* widget_ = nullptr;
+    std::string toolTip_, accessibleName_, description_;
+    const Label* label_ = nullptr;
 };
 
 class CommandButton : public Control {
@@ -129,6 +150,9 @@ public:
     void SetCaption(const std::string& c);
     // The caption as the label shows it: LF CR and CR LF are one line break.
     static std::string DisplayText(const std::string& caption);
+    // The caption as it names the control beside it: "プリンタの画質 ："
+    // names "プリンタの画質".
+    static std::string NameText(const std::string& caption);
 
 protected:
     QWidget* create(QWidget* parent) override;

@@ -17,9 +17,12 @@
 #include "curve/toolkit/control_line.h"
 #include "curve/toolkit/controls.h"
 #include "curve/toolkit/form_widget.h"
+#include "curve/toolkit/accessible.h"
 #include "curve/toolkit/icon.h"
+#include "curve/toolkit/palette.h"
 #include "curve/toolkit/screens.h"
 #include "curve/toolkit/screens_qt.h"
+#include "curve/toolkit/translation.h"
 #include "curve/native/foreign_window.h"
 #include "curve/native/native_background.h"
 #include "curve/native/wayland_decorations.h"
@@ -37,7 +40,7 @@ FormWidget::FormWidget(Form& form, QWidget* owner, Qt::WindowFlags flags)
       painter_(native::TickPainter::For(
           *this, native::PaintedWindow{[this] { return lines(); },
                                        [this]() -> const QImage* { return image_ ? &image_->image() : nullptr; },
-                                       [this] { return drawing::ToQColor(form_.FormBackColor()); },
+                                       [this] { return form_.shownBackColor(); },
                                        ControlLineDots})) {}
 
 FormWidget::~FormWidget() {
@@ -72,7 +75,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
         }
         p.setClipping(false);
     } else {
-        p.fillRect(r, drawing::ToQColor(form_.FormBackColor()));
+        p.fillRect(r, form_.shownBackColor());
     }
     drawLines(p);
 }
@@ -185,6 +188,16 @@ Form::~Form() {
     }
 }
 
+void Form::DescribeDrawing(const std::string& englishName, const std::string& englishDescription) {
+    drawingName_ = englishName;
+    drawingDescription_ = englishDescription;
+}
+
+QColor Form::shownBackColor() const {
+    const drawing::Color c = FormBackColor();
+    return widget_ ? ShownColor(c, widget_->palette(), FollowsDesktop(design_.backColor)) : drawing::ToQColor(c);
+}
+
 std::uintptr_t Form::RootWindow() { return native::RootWindow(); }
 
 QWidget* Form::Widget() const { return widget_; }
@@ -231,6 +244,12 @@ void Form::Load() {
     if (!design_.showInTaskbar && design_.border == Border::None) flags |= Qt::Tool;
     widget_ = new FormWidget(*this, ownerWidget, flags);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetAccessibleRole(widget_, AccessibleRole::Window);
+    if (!drawingName_.empty()) {
+        widget_->drawingName = Translated(drawingName_);
+        widget_->drawingDescription = Translated(drawingDescription_);
+    }
+    if (!FollowsDesktop(design_.backColor) && DesktopHasOwnPalette()) widget_->setPalette(LightPalette());
     widget_->setWindowTitle(QString::fromStdString(caption_));
     if (design_.icon) widget_->setWindowIcon(ProgramIcon());
     if (!design_.font.name.empty()) widget_->setFont(drawing::ToQFont(design_.font));
@@ -246,6 +265,7 @@ void Form::Load() {
         Cls();
     }
     for (Control* c : controls_) c->created(c->create(c->container_ ? c->container_->widget_ : widget_));
+    for (Control* c : controls_) c->describe();
     if (design_.backgroundBySystem && !design_.autoRedraw && native::SystemBackgroundAvailable()) {
         widget_->setAttribute(Qt::WA_OpaquePaintEvent);
         widget_->setAttribute(Qt::WA_NoSystemBackground);

@@ -16,6 +16,7 @@
 class QWidget;
 class QImage;
 class QRect;
+class QColor;
 
 namespace pendara::toolkit {
 
@@ -113,6 +114,11 @@ public:
     void SetCancelButton(CommandButton* b) { cancelButton_ = b; }
     void SetTabOrder(std::vector<Control*> order) { tabOrder_ = std::move(order); }
 
+    // How a screen reader names and describes the window's drawing (its
+    // AutoRedraw image), in English, shown in the user's language where
+    // the program has a translation; without it the drawing is not told.
+    void DescribeDrawing(const std::string& englishName, const std::string& englishDescription);
+
     const FormDesign& Design() const { return design_; }
     QWidget* Widget() const;
     // The backing image of the client area (AutoRedraw), for tests and screenshots.
@@ -168,6 +174,9 @@ private:
     void keyPressed(int ch);
     void mousePressed(int button);
     void enterPressed();
+    // The background as the window shows it: in the desktop's palette where
+    // the window follows it (palette.h).
+    QColor shownBackColor() const;
 
     FormDesign design_;
     std::string caption_;
@@ -183,6 +192,7 @@ private:
     bool maximized_ = false;
     std::string maximizedOn_;  // the screen asked for; empty: the form's own
     Fitting fitting_;
+    std::string drawingName_, drawingDescription_;
 };
 
 }  // namespace pendara::toolkit

@@ -28,6 +28,9 @@ public:
     // reached through it. Until then the window is its form's and the form
     // is alive.
     bool closingByCode = false;
+    // The window's drawing as a screen reader names and describes it
+    // (Form::DescribeDrawing); no name: the drawing is not announced.
+    QString drawingName, drawingDescription;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

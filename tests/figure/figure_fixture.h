@@ -9,6 +9,9 @@
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/form.h"
 #include "curve/model/lissajous.h"
+#include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "figure/board.h"
 #include "figure/form1.h"
 #include "figure/frmabout.h"
@@ -35,6 +38,20 @@ protected:
 
     // Lets the platform activate a window just shown, so that focus lands.
     static void Settle() { QApplication::processEvents(); }
+};
+
+// The same, with a default printer (at medium quality) that no job reaches:
+// the print windows open as they would with one.
+class WithTestPrinter : public FigureTest {
+protected:
+    void SetUp() override {
+        FigureTest::SetUp();
+        print::testing::UseTestSpooler().printer = print::DefaultPrinter{"Test", -3};
+    }
+    void TearDown() override {
+        FigureTest::TearDown();
+        print::testing::RestartThePrinter();
+    }
 };
 
 }  // namespace pendara::figure::testing

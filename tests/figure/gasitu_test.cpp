@@ -10,6 +10,8 @@
 
 #include "curve/toolkit/app.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "figure/gasitu.h"
 #include "figure/program.h"
 #include "../screen_pixels.h"
@@ -23,12 +25,10 @@ protected:
     void TearDown() override {
         toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
+        print::testing::RestartThePrinter();
     }
 
-    static void UsePrinterAt(int quality) {
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", quality});
-    }
+    static void UsePrinterAt(int quality) { print::testing::UseTestSpooler().printer = print::DefaultPrinter{"Test", quality}; }
 
     // The index of the button pressed in, 0 for none; more than one pressed
     // is a fault of its own.
@@ -75,7 +75,6 @@ TEST_F(GasituTest, OpeningShowsThePrinterLevelAndOnlyOkAfterASelectionWrites) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        print::ThePrinter().ResetForTesting();
         UsePrinterAt(row.printerQuality);
         Gasitu& g = TheGasitu();
         g.Load();
@@ -143,7 +142,7 @@ TEST_F(GasituTest, TheLevelThatIsDownIsDrawnPushedIn) {
 }
 
 TEST_F(GasituTest, WithoutAPrinterNoButtonIsPressedAndOkWritesNothing) {
-    print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt);
+    print::testing::UseTestSpooler().printer = std::nullopt;
     Gasitu& g = TheGasitu();
     g.Load();
     EXPECT_EQ(Pressed(g), 0);

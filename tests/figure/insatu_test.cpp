@@ -21,6 +21,8 @@
 #include "curve/toolkit/msgbox.h"
 #include "curve/model/numbers.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "curve/drawing/surface_device.h"
 #include "figure/board.h"
 #include "figure/gasitu.h"
@@ -40,15 +42,22 @@ protected:
     void SetUp() override {
         FigureTest::SetUp();
         ASSERT_TRUE(output.isValid());
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
-        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
+        UseTestPrinter();
     }
 
     void TearDown() override {
         toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
+        print::testing::RestartThePrinter();
     }
+
+    // ThePrinter anew, printing into output.
+    void UseTestPrinter() {
+        spooler = &print::testing::UseTestSpooler();
+        spooler->outputDir = output.path().toStdString();
+    }
+
+    print::testing::TestSpooler* spooler = nullptr;
 
     // The window shown modeless: its resize draws the preview.
     static Insatu& OpenInsatu() {
@@ -336,13 +345,13 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
         bool afterPreview;  // the printer goes away while the window is open
     };
     const Row rows[] = {
-        {"no printer at all", [] { print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", false},
+        {"no printer at all", [&] { spooler->printer = std::nullopt; }, "プリンタ", false},
         {"the printer gone between preview and print",
-         [] { print::ThePrinter().SetDefaultPrinterForTesting(std::nullopt); }, "プリンタ", true},
+         [&] { spooler->printer = std::nullopt; }, "プリンタ", true},
         {"a document that cannot be written",
-         [] { print::ThePrinter().SetOutputForTesting("/nonexistent-folder/for-pendara"); }, "印刷データ", false},
+         [&] { spooler->outputDir = "/nonexistent-folder/for-pendara"; }, "印刷データ", false},
         // Every write fails there, as on a full disk.
-        {"a document the disk takes none of", [&] { print::ThePrinter().SetOutputForTesting(FullDiskFolder()); },
+        {"a document the disk takes none of", [&] { spooler->outputDir = FullDiskFolder(); },
          "印刷データ", false},
     };
     for (const Row& row : rows) {
@@ -367,15 +376,13 @@ TEST_F(InsatuTest, WhenPrintingFailsAMessageShowsAndTheWindowStaysOpen) {
         EXPECT_TRUE(Documents().isEmpty());
 
         // Once the printer is back, the next press prints.
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
-        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
+        spooler->printer = print::DefaultPrinter{"Test", -3};
+        spooler->outputDir = output.path().toStdString();
         w.Command1.Press();
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_EQ(Documents().size(), 1);
         QFile::remove(Document(0));
-        print::ThePrinter().ResetForTesting();
-        print::ThePrinter().SetDefaultPrinterForTesting(print::DefaultPrinter{"Test", -3});
-        print::ThePrinter().SetOutputForTesting(output.path().toStdString());
+        UseTestPrinter();
         w.Unload();
         toolkit::App::SetModalDriver({});
     }

@@ -23,6 +23,7 @@
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/msgbox.h"
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
 #include "figure/gasitu.h"
 #include "figure/insatu.h"
 #include "figure/program.h"
@@ -40,7 +41,7 @@ protected:
     void TearDown() override {
         toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
+        print::testing::RestartThePrinter();
     }
 
     static std::string Run(const QString& program, const QStringList& args) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
 #include "curve/print/scheduler_call.h"
 #include "curve/toolkit/app.h"
 #include "curve/toolkit/msgbox.h"
@@ -90,7 +91,7 @@ protected:
     void TearDown() override {
         toolkit::App::Dispatch([] { TheGasitu().Unload(); });
         FigureTest::TearDown();
-        print::ThePrinter().ResetForTesting();
+        print::testing::RestartThePrinter();
         print::testing::KeepForever(std::move(fake));
     }
 

@@ -4,7 +4,9 @@
 # in /etc with the link to them beside the saver, its dependencies, that
 # lintian (pedantic) finds no error and no other tag the README does not
 # name, that the versions of its changelog and metainfo are the package's,
-# that its manual pages are well-formed and its metainfo draws no hint of
+# that it is reproducible under SOURCE_DATE_EPOCH, that its Installed-Size is
+# what its files take, that both programs'
+# --version say the package's version, that its manual pages are well-formed and its metainfo draws no hint of
 # appstreamcli, and that the packaged saver, unpacked, starts and answers
 # /P with status 0. Where it runs as root and no pendara is installed, it
 # installs the package, has root change the settings in the dialog
@@ -35,6 +37,15 @@ version=$(sed -n 's/^project(pendara VERSION \([0-9.]*\).*/\1/p' "$source/CMakeL
 deb=$work/out/pendara_${version}_amd64.deb
 [ -f "$deb" ] || { echo "FAIL: no pendara_${version}_amd64.deb"; ls "$work/out"; exit 1; }
 
+# With SOURCE_DATE_EPOCH the package is reproducible: made again a second
+# later, it has the same bytes.
+for again in 1 2; do
+  SOURCE_DATE_EPOCH=1766397600 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again$again" \
+    > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+  sleep 1
+done
+cmp -s "$work"/again1/*.deb "$work"/again2/*.deb || bad "two packages made with the same SOURCE_DATE_EPOCH differ"
+
 # --- what it installs ---
 dpkg-deb -c "$deb" | awk '{ sub(/^\.\//, "/", $6); print $6 }' > "$work/files"
 for path in /usr/bin/pendara /usr/bin/pendara-saver \
@@ -43,6 +54,7 @@ for path in /usr/bin/pendara /usr/bin/pendara-saver \
             /usr/libexec/xscreensaver/pendara-saver /usr/share/xscreensaver/config/pendara-saver.xml \
             /usr/share/applications/pendara.desktop /usr/share/applications/pendara-saver-settings.desktop \
             /usr/share/icons/hicolor/48x48/apps/pendara.png /usr/share/icons/hicolor/256x256/apps/pendara.png \
+            /usr/share/icons/hicolor/scalable/apps/pendara.svg /usr/share/pendara/translations/pendara_ja.qm \
             /usr/share/man/man6/pendara.6.gz /usr/share/man/man6/pendara-saver.6.gz \
             /usr/share/metainfo/org.example.pendara.metainfo.xml \
             /usr/share/doc/pendara/copyright /usr/share/doc/pendara/changelog.gz; do
@@ -62,11 +74,15 @@ grep -q '^/etc/' "$work/files" &&
 dpkg-deb -I "$deb" postrm 2>/dev/null | grep -q 'purge' || bad "no postrm that acts on purge"
 
 field() { dpkg-deb -f "$deb" "$1"; }
-for dependency in fonts-ipafont-gothic libqt6widgets6 libqt6printsupport6 libcups2; do
+for dependency in fonts-ipafont-gothic libqt6widgets6 libcups2; do
   field Depends | grep -q "\\b$dependency\\b" || bad "Depends lacks $dependency: $(field Depends)"
 done
 field Recommends | grep -q '\bqt6-wayland\b' || bad "qt6-wayland is not recommended"
 [ -n "$(field Description | sed 1d)" ] || bad "no long description"
+# Installed-Size as dpkg-gencontrol counts it: each file in KiB, rounded up;
+# each folder and link 1 KiB.
+size=$(dpkg-deb -c "$deb" | awk '{ if ($1 ~ /^-/) kib += int(($3 + 1023) / 1024); else kib += 1 } END { print kib }')
+[ "$(field Installed-Size)" = "$size" ] || bad "Installed-Size is $(field Installed-Size) KiB, the files take $size"
 
 # --- lintian, pedantic: no error; each other tag named in the README ---
 lintian --pedantic --display-info --fail-on none "$deb" > "$work/lintian.log" 2>&1 || true
@@ -83,6 +99,10 @@ docs=$root/usr/share/doc/pendara
   bad "the changelog's newest entry is not $version"
 [ "$(xmllint --xpath 'string(//releases/release[1]/@version)' "$root"/usr/share/metainfo/*.xml)" = "$version" ] ||
   bad "the metainfo's newest release is not $version"
+for command in pendara pendara-saver; do
+  shown=$("$root/usr/bin/$command" --version 2>&1) || true
+  [ "$shown" = "$command $version" ] || bad "$command --version says '$shown', not $version"
+done
 # Not even a pedantic hint (an upper-case letter in the id is one), and the
 # file is named after the id, as software centres look it up.
 metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
@@ -111,6 +131,20 @@ pendara-saver|EXIT STATUS
 pendara-saver|swayidle
 pendara-saver|/etc/pendara/Pendara.ini
 pendara-saver|XDG_CONFIG_HOME
+pendara|-h, --help
+pendara|絵画
+pendara|一時停止
+pendara|画質設定
+pendara|簡易印刷
+pendara|バージョン情報
+pendara-saver|-h, --help
+pendara-saver|プレビュー
+pendara-saver|変化なし
+pendara-saver|ENVIRONMENT
+pendara-saver|XSCREENSAVER_WINDOW
+pendara-saver|WAYLAND_DISPLAY
+pendara-saver|QT_QPA_PLATFORM
+pendara-saver|HOME
 ROWS
 
 # The saver as installed: through its launcher, beside its settings file.

@@ -45,6 +45,10 @@ else
   [ "$(field /screensaver/@_label)" = Pendara ] || bad "_label is \"$(field /screensaver/@_label)\""
   [ "$(field /screensaver/command/@arg)" = "$args" ] || bad "the description starts it with \"$(field /screensaver/command/@arg)\", not $args"
   field /screensaver/_description | grep -q 'Lissajous' || bad "the description does not describe the saver"
+  # Where the settings are and how they are changed, for the package's install.
+  for told in 'pendara-saver /C' /etc/pendara/Pendara.ini '~/.config/pendara/Pendara.ini'; do
+    field /screensaver/_description | grep -qF "$told" || bad "the description does not tell $told"
+  done
 fi
 hack=$stage/usr/libexec/xscreensaver/$command
 [ -L "$hack" ] && [ "$hack" -ef "$stage/usr/lib/pendara/Pendara.scr" ] || bad "$command in xscreensaver's hacks does not lead to Pendara.scr"

@@ -5,7 +5,7 @@
 # own options; everything that would show a window says why on stderr in one
 # line, without Qt's lines, and ends with status 1, never with Qt's abort; a
 # screen-saver host's request says that it needs an X screen-saver host;
-# --help and --version answer on stdout with status 0. The settings file
+# -h, --help and --version answer on stdout with status 0. The settings file
 # stays as it was.
 #
 #   no_display_test.sh PENDARA_SCR PENDARA_INI PENDARA_FIGURE VERSION QT_PLATFORM_PLUGINS
@@ -137,6 +137,7 @@ window_id_not_a_number|DISPLAY=$absent_x|saver|-fps -window-id zz|1|$bad_id
 drawing_program|-|figure||1|$cannot_open
 drawing_program_absent_x_server|DISPLAY=$absent_x|figure||1|$cannot_open
 help_only_as_the_first_argument|-|saver|/C --help|1|$cannot_open
+short_help_only_as_the_first_argument|-|saver|/C -h|1|$cannot_open
 qt_options_before_the_preview|DISPLAY=$absent_x|saver|-display $absent_x --platform xcb -style fusion /P|0|
 qt_option_before_a_host_request|-|saver|-display $absent_x -root|1|$needs_x_host
 wayland_session_without_the_plugin|WAYLAND_DISPLAY=$absent_wayland|saver_without_wayland|/S|1|$no_wayland_plugin
@@ -175,10 +176,12 @@ saver_help|saver|--help|Usage: $(basename "$saver") [/S | /C | /P]
 saver_version|saver|--version|$(basename "$saver") $version
 saver_version_before_a_switch|saver|--version /C|$(basename "$saver") $version
 saver_launcher_help|pendara-saver|--help|Usage: pendara-saver [/S | /C | /P]
+saver_short_help|pendara-saver|-h|Usage: pendara-saver [/S | /C | /P]
 saver_launcher_version|pendara-saver|--version|pendara-saver $version
 figure_help|figure|--help|Usage: $(basename "$figure")
 figure_version|figure|--version|$(basename "$figure") $version
 figure_launcher_help|pendara|--help|Usage: pendara
+figure_short_help|pendara|-h|Usage: pendara
 figure_launcher_version|pendara|--version|pendara $version
 ROWS
 
@@ -188,9 +191,10 @@ help=$(env -u DISPLAY "$saver" --help 2>&1)
 for said in /S /C /P "-root" "-window-id ID" "$settings" '${XDG_CONFIG_HOME:-~/.config}/pendara/Pendara.ini'; do
   grep -qF -- "$said" <<<"$help" || fail "the saver's help does not name $said: $help"
 done
-# The drawing program's: no option but the two.
+# The drawing program's: no option but help and the version.
 options=$(env -u DISPLAY "$figure" --help 2>&1 | grep -oE '(^|[[:space:]])--?[a-z][a-z-]*' | tr -d ' ' | sort -u | tr '\n' ' ')
-[ "$options" = "--help --version " ] || fail "the drawing program's help names the options $options"
+[ "$options" = "$(printf '%s\n' -h --help --version | sort -u | tr '\n' ' ')" ] ||
+  fail "the drawing program's help names the options $options"
 
 # An answer that stdout does not take is a failure, said on stderr.
 for exe in "$saver" "$figure"; do

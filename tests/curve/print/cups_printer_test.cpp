@@ -318,3 +318,20 @@ TEST_F(UnreachableCupsTest, NullErrorPointersAreAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// libcups turns a name it cannot use into another ("::631" for ":"): the
+// messages name the scheduler as the user wrote it.
+TEST(SchedulerNameTest, IsTheServerAsTheUserNamedIt) {
+    const char* before = std::getenv("CUPS_SERVER");
+    const std::string saved = before ? before : "";
+    for (const char* named : {":", "printhost:6310", "/run/cups/other.sock"}) {
+        setenv("CUPS_SERVER", named, 1);
+        EXPECT_EQ(pendara::print::SchedulerName(), named);
+    }
+    if (before) setenv("CUPS_SERVER", saved.c_str(), 1);
+    else unsetenv("CUPS_SERVER");
+}
+
+}  // namespace

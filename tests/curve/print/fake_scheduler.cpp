@@ -52,8 +52,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 bool IsJobOperation(int operation) {
-    constexpr int kPrintJob = 0x0002, kPrintUri = 0x0003, kCreateJob = 0x0005, kSendDocument = 0x0006,
-                  kSendUri = 0x0007;
+    constexpr int kPrintJob = 0x0002, kPrintUri = 0x0003, kSendUri = 0x0007;
     return operation == kPrintJob || operation == kPrintUri || operation == kCreateJob ||
            operation == kSendDocument || operation == kSendUri;
 }
@@ -97,6 +96,7 @@ struct FakeScheduler::Connection {
     size_t forwarded = 0;    // how much of it went on upstream
     std::string toClient;    // answers not yet written to the client
     bool holding = false;    // a job's answer is held back
+    bool resetting = false;  // the answer on its way is cut by a reset
     bool headersSent = false;
     enum class State { Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailer } state = State::Headers;
     size_t remaining = 0;
@@ -162,6 +162,12 @@ int FakeScheduler::JobRequests() const {
                                           [](const Request& r) { return IsJobOperation(r.operation); }));
 }
 
+int FakeScheduler::RequestsOf(int operation) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                          [operation](const Request& r) { return r.operation == operation; }));
+}
+
 int FakeScheduler::Connections() const {
     std::lock_guard lock(mutex_);
     return connections_;
@@ -210,6 +216,10 @@ void FakeScheduler::parse(Connection& c) {
             std::lock_guard lock(mutex_);
             requests_[c.request].operation = op;
             if (mode_ == Mode::HoldJobAnswers && IsJobOperation(op) && !released_) c.holding = true;
+            if (mode_ == Mode::HoldDocumentAnswers && op == kSendDocument && !released_) c.holding = true;
+            if ((mode_ == Mode::ResetJobAnswers && op == kCreateJob) ||
+                (mode_ == Mode::ResetPrinterAnswers && op == kGetPrinterAttributes))
+                c.resetting = true;
             changed_.notify_all();
         }
     };
@@ -241,6 +251,11 @@ void FakeScheduler::parse(Connection& c) {
                 changed_.notify_all();
             }
             c.opBytes.clear();
+            if (mode_ == Mode::Garbage) {
+                const std::string junk = "this is not an IPP message at all, only some text\n";
+                c.toClient += "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                              std::to_string(junk.size()) + "\r\n\r\n" + junk;
+            }
             if (mode_ == Mode::HeadersOnly && !c.headersSent) {
                 c.toClient += "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 1024\r\n\r\n";
                 c.headersSent = true;
@@ -315,6 +330,14 @@ void FakeScheduler::pump(Connection& c) {
         const ssize_t n = recv(c.upstream, buffer, sizeof buffer, 0);
         if (n > 0) {
             c.toClient.append(buffer, static_cast<size_t>(n));
+            if (c.resetting) {
+                // Half of the answer, then a reset.
+                std::string half = c.toClient.substr(0, c.toClient.size() / 2);
+                WriteSome(c.client, half);
+                const linger hard{1, 0};
+                setsockopt(c.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                return closeConnection(c);
+            }
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
@@ -370,7 +393,9 @@ void FakeScheduler::run() {
                     ++connections_;
                     ++open_;
                 }
-                if (mode_ == Mode::HoldJobAnswers || (mode_ == Mode::Silent && released)) connectUpstream(c);
+                if ((mode_ != Mode::Silent && mode_ != Mode::HeadersOnly && mode_ != Mode::Garbage) ||
+                    (mode_ == Mode::Silent && released))
+                    connectUpstream(c);
             }
         }
         for (Connection& c : connections)

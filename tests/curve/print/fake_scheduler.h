@@ -20,7 +20,15 @@ namespace pendara::print::testing {
 
 class FakeScheduler {
 public:
-    enum class Mode { Silent, HeadersOnly, HoldJobAnswers };
+    enum class Mode {
+        Silent,
+        HeadersOnly,
+        HoldJobAnswers,       // through to the real one; the answer to a job's making held back
+        HoldDocumentAnswers,  // through to the real one; the answer to a job's document held back
+        ResetJobAnswers,      // through to the real one; the answer to a job's making cut by a reset
+        ResetPrinterAnswers,  // through to the real one; the answer to a printer's query cut by a reset
+        Garbage,              // every request answered with bytes that are not IPP
+    };
 
     // Listens on path (replacing a socket left there). realServer: the socket
     // of the scheduler that Release (and HoldJobAnswers from the start)
@@ -43,6 +51,8 @@ public:
     std::vector<Request> Requests() const;
     // Requests that create a job or send one its document.
     int JobRequests() const;
+    // Requests with this IPP operation.
+    int RequestsOf(int operation) const;
     int Connections() const;
     // Waits until every connection so far has been closed by its client (a
     // worker thread of libcups closes its connection as it ends).
@@ -78,6 +88,8 @@ private:
 
 // The IPP operations that make a job or give it its document.
 bool IsJobOperation(int operation);
+inline constexpr int kCreateJob = 0x0005, kSendDocument = 0x0006, kCancelJob = 0x0008,
+                     kGetPrinterAttributes = 0x000B;
 
 // The real scheduler's socket, as libcups finds it before CUPS_SERVER names
 // a fake one (ask before FakeSchedulerPath); empty where it is no socket.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curve/print/printer.h"
+#include "curve/print/printer_testing.h"
+#include "curve/print/test_spooler.h"
 #include "curve/toolkit/app.h"
 #include "fake_scheduler.h"
 
@@ -45,7 +49,7 @@ protected:
         toolkit::App::SetTitle("Pendara'");
     }
     void TearDown() override {
-        ThePrinter().ResetForTesting();
+        RestartThePrinter();
         KeepForever(std::move(fake));
     }
 
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The page set up without asking (the test printer), so that the first
 // question to the scheduler is the job's own.
 TEST_F(StalledSchedulerTest, AJobWhoseQueueIsFoundTooLateIsNeverSent) {
-    ThePrinter().SetDefaultPrinterForTesting(DefaultPrinter{"Test", -3});
+    UseTestSpooler();
     Start(FakeScheduler::Mode::Silent);
     const auto start = Clock::now();
     const std::string message = PrintAPage();
@@ -147,32 +151,80 @@ TEST_F(StalledSchedulerTest, AJobWhoseQueueIsFoundTooLateIsNeverSent) {
         EXPECT_FALSE(IsJobOperation(r.operation)) << r.method << " " << r.resource << " operation " << r.operation;
 }
 
-TEST_F(StalledSchedulerTest, AJobTheSchedulerTakesOnlyAfterTheDeadlineIsCancelled) {
-    if (RealSchedulerSocket().empty()) GTEST_SKIP() << "no scheduler to take the job";
-    // A title of this run's own, to find the job by.
-    const std::string title = "pendara-late-" + std::to_string(getpid());
-    toolkit::App::SetTitle(title);
-    ThePrinter().SetDefaultPrinterForTesting(DefaultPrinter{"Test", -3});
-    Start(FakeScheduler::Mode::HoldJobAnswers);
-    const std::string message = PrintAPage();
-    EXPECT_EQ(message.rfind(kCannotSend, 0), 0u) << message;
-    EXPECT_GE(fake->JobRequests(), 1) << "the job request reached the scheduler";
-
-    fake->Release();
-    ASSERT_TRUE(fake->WaitUntilAllClosed(kLongEnough)) << "the worker did not end";
-    // Asked of the real scheduler straight (this thread's libcups found it
-    // before CUPS_SERVER was set).
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
-    int found = 0;
-    for (int i = 0; i < count; ++i) {
-        if (title != jobs[i].title) continue;
-        ++found;
-        EXPECT_EQ(jobs[i].state, IPP_JSTATE_CANCELED) << "job " << jobs[i].id;
-    }
-    cupsFreeJobs(count, jobs);
-    EXPECT_EQ(found, 1);
+// Sockets this process has open.
+int OpenSockets() {
+    int n = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().contains("socket:") || QFile::symLinkTarget(fd.filePath()).isEmpty()) ++n;
+    return n;
 }
+
+// This user's unfinished jobs named title, asked of the real scheduler
+// straight (this thread's libcups found it before CUPS_SERVER was set).
+int ActiveJobsNamed(const std::string& title) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (title == jobs[i].title) ++found;
+    cupsFreeJobs(count, jobs);
+    return found;
+}
+
+// Schedulers that take the printer's questions and then misbehave: what
+// the user is told, and that no job of the print is left at the scheduler
+// nor a connection of it open.
+struct MisbehaviourRow {
+    const char* name;
+    FakeScheduler::Mode mode;
+    bool askPrinter;       // the printer asked of the scheduler too
+    const char* message;   // how the message begins
+    const char* reason;    // what it says happened
+};
+
+void PrintTo(const MisbehaviourRow& row, std::ostream* os) { *os << row.name; }
+
+class MisbehaviourTest : public StalledSchedulerTest, public ::testing::WithParamInterface<MisbehaviourRow> {};
+
+TEST_P(MisbehaviourTest, TheMessageSaysWhatHappenedAndNoJobNorConnectionIsLeft) {
+    if (RealSchedulerSocket().empty()) GTEST_SKIP() << "no scheduler behind the fake";
+    const MisbehaviourRow& row = GetParam();
+    // A title of this run's own, to find the job by.
+    const std::string title = std::string("pendara-") + row.name + "-" + std::to_string(getpid());
+    toolkit::App::SetTitle(title);
+    UseTestSpooler().cupsPrinter = row.askPrinter;
+    Start(row.mode);
+    ActiveJobsNamed(title);  // opens this thread's connection, kept by libcups
+    const int socketsBefore = OpenSockets();
+    // Three prints in a row: each gives up on its own.
+    for (int i = 0; i < 3; ++i) {
+        const std::string message = PrintAPage();
+        EXPECT_EQ(message.rfind(row.message, 0), 0u) << message;
+        EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+    }
+    EXPECT_EQ(ThePrinter().LastJobId(), 0);
+    fake->Release();
+    // Cancelled as soon as the scheduler takes requests again.
+    const auto until = Clock::now() + kLongEnough;
+    while (ActiveJobsNamed(title) > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ActiveJobsNamed(title), 0) << "a job given up on is left at the scheduler";
+    while (OpenSockets() > socketsBefore && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(OpenSockets(), socketsBefore) << "a connection of a print given up on is still open";
+}
+
+constexpr const char* kNoAnswer = "did not answer";
+INSTANTIATE_TEST_SUITE_P(
+    Schedulers, MisbehaviourTest,
+    ::testing::Values(
+        MisbehaviourRow{"stall_at_create_job", FakeScheduler::Mode::HoldJobAnswers, false, kCannotSend, kNoAnswer},
+        MisbehaviourRow{"stall_after_send_document", FakeScheduler::Mode::HoldDocumentAnswers, false, kCannotSend,
+                        kNoAnswer},
+        MisbehaviourRow{"reset_in_create_job_answer", FakeScheduler::Mode::ResetJobAnswers, false, kCannotSend,
+                        "connection to CUPS was lost"},
+        MisbehaviourRow{"reset_in_printer_answer", FakeScheduler::Mode::ResetPrinterAnswers, true, kNoPrinter,
+                        "connection to CUPS was lost"},
+        MisbehaviourRow{"garbage", FakeScheduler::Mode::Garbage, true, kNoPrinter, "not IPP"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // TMPDIR on a file system of its own with 4 KB left: the document begins
 // and is cut short. Needs the right to mount.
@@ -214,11 +266,12 @@ protected:
 };
 
 TEST_F(FullDiskTest, ADocumentCutShortIsNotSent) {
-    ThePrinter().SetDefaultPrinterForTesting(DefaultPrinter{"Test", -3});
+    UseTestSpooler();
     // Any job would go here first.
     Start(FakeScheduler::Mode::Silent);
     const std::string message = PrintAPage();
     EXPECT_EQ(message.rfind(kCannotWrite, 0), 0u) << message;
+    EXPECT_NE(message.find(mount_ + ": " + std::strerror(ENOSPC)), std::string::npos) << "no folder and reason: " << message;
     EXPECT_EQ(fake->Connections(), 0) << "the scheduler was asked to print";
     EXPECT_EQ(ThePrinter().LastJobId(), 0);
     EXPECT_EQ(QDir(QString::fromStdString(mount_)).entryList(QDir::Files), QStringList{"filler"})

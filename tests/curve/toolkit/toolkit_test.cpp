@@ -15,6 +15,7 @@
 #include "curve/toolkit/control_line.h"
 #include "curve/toolkit/controls.h"
 #include "curve/toolkit/form.h"
+#include "curve/toolkit/icon.h"
 #include "curve/drawing/twips.h"
 
 using namespace pendara;
@@ -281,6 +282,34 @@ TEST_F(ToolkitTest, LabelShowsLineFeedCarriageReturnAsOneBreak) {
     TestForm f;
     f.Load();
     EXPECT_EQ(static_cast<QLabel*>(f.Label1.Widget())->text(), QString("a\nb"));
+}
+
+TEST(LabelNameTest, ALabelNamesTheControlBesideItWithoutItsLayoutsBlanksAndColon) {
+    struct Row {
+        const char* caption;
+        const char* name;
+    };
+    for (const Row& r : {Row{"m=", "m="}, Row{"プリンタの画質 ：", "プリンタの画質"}, Row{"精度", "精度"},
+                         Row{" Speed: ", "Speed"}, Row{"幅　：　", "幅"}, Row{"：", ""}})
+        EXPECT_EQ(Label::NameText(r.caption), r.name) << r.caption;
+}
+
+// At 16 pixels the icon still reads as a blue figure over red axes on grey:
+// the figure takes a fraction of the square, not most of it.
+TEST(IconTest, SixteenPixelsShowTheFigureOverTheAxesOnGrey) {
+    const QImage icon = ProgramIconImage(16);
+    int blue = 0, grey = 0;
+    for (int y = 1; y < 15; ++y)
+        for (int x = 1; x < 15; ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            blue += c == QColor(0, 0, 255);
+            grey += c == QColor(192, 192, 192);
+        }
+    EXPECT_GE(blue, 20) << "a figure";
+    EXPECT_LE(blue, 14 * 14 / 3) << "the figure leaves the square readable";
+    EXPECT_GE(grey, 14 * 14 / 2) << "the grey square shows";
+    EXPECT_EQ(icon.pixelColor(3, 8), QColor(255, 0, 0)) << "the horizontal axis";
+    EXPECT_EQ(icon.pixelColor(8, 13), QColor(255, 0, 0)) << "the vertical axis";
 }
 
 TEST_F(ToolkitTest, LineEndsInUserUnitsKeepUnwrittenEndsInTwips) {
