@@ -171,46 +171,129 @@ BENCHMARK(BM_BoardTickRateOnDisplay)->Iterations(1)->UseRealTime()->Unit(benchma
 
 namespace fs = std::filesystem;
 
-// Pendara' with its board open from the main window's start values: the
-// draw button clicked at its centre (2520, 135 twips; 1275 x 870).
-pid_t StartBoard(const std::string& display, const fs::path& dir) {
+// m and n as the main window's entry boxes take them: its start values,
+// and values so large that every segment crosses the figure.
+struct Multipliers {
+    const char* m;
+    const char* n;
+};
+constexpr Multipliers kMultipliers[] = {{"5", "6"}, {"5000000", "6000000"}};
+
+// A click at the centre of a control of the window, its place and size in
+// twips (15 to a pixel).
+std::string ClickAt(const std::string& window, int left, int top, int width, int height) {
+    return "xdotool mousemove --window " + window + " " + std::to_string((left + width / 2) / 15) + " " +
+           std::to_string((top + height / 2) / 15) + " click 1";
+}
+
+// Pendara' with its board open: m and n typed into the entry boxes (525,
+// 720 and 525, 1080 twips; 1800 x 285) where they are not the start
+// values, then the draw button clicked (2520, 135; 1275 x 870). The
+// board's window id goes to `board`.
+pid_t StartBoardWith(const Multipliers& mn, const std::string& display, const fs::path& dir,
+                     std::string* board = nullptr) {
     fs::create_directories(dir / "runtime");
     fs::permissions(dir / "runtime", fs::perms::owner_all);
     const pid_t program = xsession::Spawn(
         {PENDARA_FIGURE_EXE}, {"DISPLAY=" + display, "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + (dir / "runtime").string()}, dir);
     const std::string pid = std::to_string(program);
     std::string main;
-    if (program > 0 &&
-        xsession::WaitFor(display, "xdotool search --all --pid " + pid + " --name '^リサージュ曲線$'", 100, &main) &&
+    bool ok = program > 0 &&
+              xsession::WaitFor(display, "xdotool search --all --pid " + pid + " --name '^リサージュ曲線$'", 100, &main);
+    auto enter = [&](int top, const char* value) {
+        return xsession::WaitFor(display, ClickAt(main, 525, top, 1800, 285) + " key ctrl+a type " + value, 10);
+    };
+    if (ok && std::string(mn.m) != "5") ok = enter(720, mn.m) && enter(1080, mn.n);
+    std::string id;
+    if (ok && xsession::WaitFor(display, ClickAt(main, 2520, 135, 1275, 870), 10) &&
         xsession::WaitFor(display,
-                          "xdotool mousemove --window " + main + " " + std::to_string((2520 + 1275 / 2) / 15) + " " +
-                              std::to_string((135 + 870 / 2) / 15) + " click 1",
-                          10) &&
-        xsession::WaitFor(display, "xdotool search --all --pid " + pid + " --name '^X = Cos'", 100))
+                          "xdotool search --all --pid " + pid + " --name '^X = Cos  " + mn.m + "θ     Y = Sin  " +
+                              mn.n + "θ'",
+                          100, &id)) {
+        if (board) *board = id;
         return program;
+    }
     xsession::Stop(program);
     return -1;
 }
 
-pid_t StartFloor(const std::string& display, const fs::path& dir) {
-    return xsession::Spawn({PENDARA_BOARD_FLOOR}, {"DISPLAY=" + display}, dir);
+// Google Benchmark's arguments: rounds, seconds, an index into kMultipliers.
+void BoardArguments(benchmark::internal::Benchmark* b) {
+    for (long i = 0; i < long(std::size(kMultipliers)); ++i) b->Args({6, 10, i});
 }
 
 // The running board against a bare client that every 3 ms draws one
 // segment, takes the four lines down and draws them at their new places and
-// sets the title: CPU of each with its X server (a fresh Xvfb for every
-// measurement) over the same time, in rounds that alternate which goes
-// first, and the board's peak memory (VmHWM). The goal: the board at most
-// 1.5 times its floor. Arguments: rounds, seconds.
+// sets the title, both with the same m and n: CPU of each with its X server
+// (a fresh Xvfb for every measurement) over the same time, in rounds that
+// alternate which goes first, and the board's peak memory (VmHWM). The
+// goal: the board at most 1.5 times its floor, at small and at large m and
+// n alike. Arguments: rounds, seconds, multipliers.
 void BM_BoardAgainstFloor(benchmark::State& state) {
+    const Multipliers mn = kMultipliers[state.range(2)];
+    const auto board = [mn](const std::string& display, const fs::path& dir) {
+        return StartBoardWith(mn, display, dir);
+    };
+    const auto floor = [mn](const std::string& display, const fs::path& dir) {
+        return xsession::Spawn({PENDARA_BOARD_FLOOR, mn.m, mn.n}, {"DISPLAY=" + display}, dir);
+    };
     const xsession::Comparison c =
-        xsession::BenchmarkAgainstFloor(state, "board", StartBoard, StartFloor, 1.5, "program_cpu_s");
+        xsession::BenchmarkAgainstFloor(state, "board", board, floor, 1.5, "program_cpu_s");
     if (!c.ok) return;
     std::vector<double> peak;
     for (const auto& p : c.program) peak.push_back(p.peakMB);
     state.counters["board_peak_MB"] = xsession::Median(peak);
+    state.SetLabel(std::string("m = ") + mn.m + ", n = " + mn.n);
 }
-BENCHMARK(BM_BoardAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BoardAgainstFloor)->Apply(BoardArguments)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Another client of the same X server while the board runs: the mean time
+// of its round trips (GetInputFocus) with the board running against the
+// same with the board paused (一時停止, 5760, 4440 twips; 1815 x 615), in
+// rounds on a fresh Xvfb each. A board that held the server (a grab) or
+// flooded it would show here. The goal: at most 1.1 times. Arguments:
+// rounds, seconds of round trips each way.
+void BM_OtherClientRoundTrip(benchmark::State& state) {
+    const int rounds = static_cast<int>(state.range(0)), seconds = static_cast<int>(state.range(1));
+    const fs::path dir = fs::temp_directory_path() / ("pendara-roundtrip-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<double> running, paused, ratios;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds && ok; ++round) {
+            xsession::Xvfb server(dir);
+            std::string board;
+            const pid_t program = server.ok() ? StartBoardWith(kMultipliers[0], server.display(), dir, &board) : -1;
+            ok = program > 0;
+            if (!ok) break;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double r = xsession::RoundTripMicros(server.display(), seconds);
+            ok = xsession::WaitFor(server.display(), ClickAt(board, 5760, 4440, 1815, 615), 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const double p = xsession::RoundTripMicros(server.display(), seconds);
+            xsession::Stop(program);
+            ok = ok && r > 0 && p > 0;
+            if (!ok) break;
+            running.push_back(r);
+            paused.push_back(p);
+            ratios.push_back(r / p);
+        }
+        state.SetIterationTime(2.0 * rounds * seconds);
+    }
+    fs::remove_all(dir);
+    if (!ok) {
+        state.SkipWithError("the board or the other client did not run");
+        return;
+    }
+    state.counters["ratio_to_paused"] = xsession::Median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["goal_ratio"] = 1.1;
+    state.counters["running_us"] = xsession::Median(running);
+    state.counters["paused_us"] = xsession::Median(paused);
+    state.counters["load_1min"] = xsession::LoadAverage();
+}
+BENCHMARK(BM_OtherClientRoundTrip)->Args({4, 3})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the drawing), the four moving lines taken down by copying back what lies
 // under them and drawn at their new places, and the title set (WM_NAME and
 // _NET_WM_NAME); one flush. No toolkit. It runs until it is killed.
+// Usage: board_floor [M N] (5 and 6 unless given).
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kWidth = 554, kHeight = 526;  // 8310 x 7890 twips at 96 dpi
 constexpr long kPeriodNs = 3'000'000;
-constexpr double kM = 5, kN = 6, kStep = 0.5;
+constexpr double kStep = 0.5;
 
 // The board's user units: x from -1200 to 4000, y from 1200 down to -4000.
 std::int16_t Px(double x) { return std::int16_t(std::lround((x + 1200) / 5200 * kWidth)); }
@@ -48,7 +49,10 @@ std::uint32_t Gc(xcb_connection_t* c, xcb_drawable_t d, std::uint32_t colour) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const char* mText = argc == 3 ? argv[1] : "5";
+    const char* nText = argc == 3 ? argv[2] : "6";
+    const double m = std::atof(mText), n = std::atof(nText);
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) return 1;
@@ -83,7 +87,7 @@ int main() {
         clock.wait();
         if (!floorclient::Drain(c)) return 0;
         const double a = theta * k;
-        const xcb_point_t next{Px(200 + 1000 * std::cos(a * kM)), Py(-200 + 1000 * std::sin(a * kN))};
+        const xcb_point_t next{Px(200 + 1000 * std::cos(a * m)), Py(-200 + 1000 * std::sin(a * n))};
         const xcb_point_t segment[] = {last, next};
         xcb_poly_line(c, XCB_COORD_MODE_ORIGIN, drawing, blue, 2, segment);
         xcb_poly_line(c, XCB_COORD_MODE_ORIGIN, window, blue, 2, segment);
@@ -92,8 +96,8 @@ int main() {
             const xcb_rectangle_t r = Around(s);
             xcb_copy_area(c, drawing, window, white, r.x, r.y, r.x, r.y, r.width, r.height);
         }
-        const xcb_point_t tipY{Px(2800 + 1000 * std::cos(a * kN)), Py(-200 + 1000 * std::sin(a * kN))};
-        const xcb_point_t tipX{Px(200 + 1000 * std::cos(a * kM)), Py(-2800 + 1000 * std::sin(a * kM))};
+        const xcb_point_t tipY{Px(2800 + 1000 * std::cos(a * n)), Py(-200 + 1000 * std::sin(a * n))};
+        const xcb_point_t tipX{Px(200 + 1000 * std::cos(a * m)), Py(-2800 + 1000 * std::sin(a * m))};
         lines[0] = {Px(2800), Py(-200), tipY.x, tipY.y};
         lines[1] = {tipY.x, tipY.y, 0, tipY.y};
         lines[2] = {Px(200), Py(-2800), tipX.x, tipX.y};
@@ -101,9 +105,10 @@ int main() {
         xcb_poly_segment(c, window, purple, 4, lines);
         theta += kStep;
         char title[160];
-        const int n = std::snprintf(title, sizeof title, "X = Cos  5θ     Y = Sin  6θ%33sθ= %.3f", "", theta);
+        const int length =
+            std::snprintf(title, sizeof title, "X = Cos  %sθ     Y = Sin  %sθ%33sθ= %.3f", mText, nText, "", theta);
         for (xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME), netName})
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, utf8, 8, std::uint32_t(n), title);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, utf8, 8, std::uint32_t(length), title);
         xcb_flush(c);
     }
 }

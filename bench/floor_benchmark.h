@@ -19,14 +19,15 @@ namespace xsession {
 // the counter of its own CPU time. Returns the comparison (ok false when
 // either side did not run) for counters of the caller's own.
 inline Comparison BenchmarkAgainstFloor(benchmark::State& state, const std::string& name, const Launcher& program,
-                                        const Launcher& floor, double goal, const std::string& cpuKey) {
+                                        const Launcher& floor, double goal, const std::string& cpuKey,
+                                        const std::string& size = "1920x1080") {
     const int rounds = static_cast<int>(state.range(0));
     const int seconds = static_cast<int>(state.range(1));
     const fs::path dir = fs::temp_directory_path() / ("pendara-" + name + "-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     Comparison c;
     for (auto _ : state) {
-        c = CompareWithFloor(program, floor, dir, rounds, seconds);
+        c = CompareWithFloor(program, floor, dir, rounds, seconds, size);
         state.SetIterationTime(2.0 * rounds * seconds);
     }
     fs::remove_all(dir);

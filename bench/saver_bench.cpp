@@ -1,10 +1,12 @@
 // The saver's tick, its most frequent event, two ways:
 //  - in this process: one tick with the repaint it causes, and the area that
 //    repaint covers (offscreen unless QT_QPA_PLATFORM says otherwise);
-//  - a real run: Pendara.scr full screen at 1920 x 1080 on an Xvfb of its
-//    own, its CPU time and the X server's (utime + stime from /proc/PID/stat)
-//    as a ratio to those of the floor client (saver_floor) doing the least
-//    the same tick needs, and the saver's peak memory (VmHWM).
+//  - a real run: Pendara.scr full screen on an Xvfb of its own at
+//    1920 x 1080, 3840 x 2160 and 7680 x 4320, its CPU time and the X
+//    server's (from /proc) as a ratio to those of the floor client
+//    (saver_floor) doing the least the same tick needs, and the peak memory
+//    (VmHWM) of both: how much the saver's grows with the screen against
+//    how much the floor's does.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -101,20 +103,67 @@ pid_t StartFloor(const std::string& display, const fs::path& dir) {
     return xsession::Spawn({PENDARA_SAVER_FLOOR}, {"DISPLAY=" + display}, dir);
 }
 
+// The screens measured on: the saver's window and Qt's copies of it grow
+// with the screen, the floor's request stream does not.
+constexpr const char* kScreens[] = {"1920x1080", "3840x2160", "7680x4320"};
+
+std::vector<double> Peaks(const std::vector<xsession::Cost>& costs) {
+    std::vector<double> peak;
+    for (const auto& p : costs) peak.push_back(p.peakMB);
+    return peak;
+}
+
 // Pendara.scr against a bare client that every 20 ms sets a new background
 // pixel on a full-screen window, clears it and puts the square at its next
 // place: CPU of each with its X server (a fresh Xvfb for every measurement)
-// over the same time, in rounds that alternate which goes first. The goal:
-// the saver at most 1.15 times its floor. Arguments: rounds, seconds.
+// over the same time, in rounds that alternate which goes first, and the
+// peak memory of each. The goal: the saver at most 1.15 times its floor at
+// 1920 x 1080 (no worse than that at the larger screens). Arguments:
+// rounds, seconds, screen (an index into kScreens).
 void BM_SaverAgainstFloor(benchmark::State& state) {
+    const std::string screen = kScreens[state.range(2)];
     const xsession::Comparison c =
-        xsession::BenchmarkAgainstFloor(state, "saver", StartSaver, StartFloor, 1.15, "saver_cpu_s");
+        xsession::BenchmarkAgainstFloor(state, "saver", StartSaver, StartFloor, 1.15, "saver_cpu_s", screen);
     if (!c.ok) return;
-    std::vector<double> peak;
-    for (const auto& p : c.program) peak.push_back(p.peakMB);
-    state.counters["saver_peak_MB"] = xsession::Median(peak);
+    state.counters["saver_peak_MB"] = xsession::Median(Peaks(c.program));
+    state.counters["floor_peak_MB"] = xsession::Median(Peaks(c.floor));
+    state.SetLabel(screen);
 }
-BENCHMARK(BM_SaverAgainstFloor)->Args({6, 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SaverAgainstFloor)
+    ->Args({6, 10, 0})
+    ->Args({2, 5, 1})
+    ->Args({2, 5, 2})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// How much more memory the saver takes at 7680 x 4320 than at 1920 x 1080,
+// against how much more its floor takes: a full-window copy kept by the
+// saver or by Qt shows here. The goal: at most 10 MB more growth than the
+// floor's. Arguments: rounds, seconds.
+void BM_SaverMemoryGrowth(benchmark::State& state) {
+    const int rounds = static_cast<int>(state.range(0)), seconds = static_cast<int>(state.range(1));
+    const fs::path dir = fs::temp_directory_path() / ("pendara-saver-memory-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    xsession::Comparison small, large;
+    for (auto _ : state) {
+        small = xsession::CompareWithFloor(StartSaver, StartFloor, dir, rounds, seconds, kScreens[0]);
+        large = xsession::CompareWithFloor(StartSaver, StartFloor, dir, rounds, seconds, kScreens[2]);
+        state.SetIterationTime(4.0 * rounds * seconds);
+    }
+    fs::remove_all(dir);
+    if (!small.ok || !large.ok) {
+        state.SkipWithError("the saver or its floor did not run");
+        return;
+    }
+    const double saver = xsession::Median(Peaks(large.program)) - xsession::Median(Peaks(small.program));
+    const double floor = xsession::Median(Peaks(large.floor)) - xsession::Median(Peaks(small.floor));
+    state.counters["saver_growth_MB"] = saver;
+    state.counters["floor_growth_MB"] = floor;
+    state.counters["growth_over_floor_MB"] = saver - floor;
+    state.counters["goal_over_floor_MB"] = 10;
+}
+BENCHMARK(BM_SaverMemoryGrowth)->Args({1, 3})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

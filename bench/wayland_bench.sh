@@ -5,14 +5,17 @@
 #   - the drawing board's tick rate on the Wayland platform (board_bench's
 #     BM_BoardTickRate; the target is at least 316 ticks a second);
 #   - Pendara.scr /S fullscreen for SECONDS (default 15) against
-#     wayland_saver_floor, and Pendara' with its board open (Enter in the
-#     main window) for BOARD-SECONDS (default 10) against
-#     wayland_board_floor, in ROUNDS rounds (default 4) that alternate which
-#     of the two goes first: the CPU time of the client and of the
-#     compositor over that time (utime + stime from /proc/PID/stat), the
-#     board's ticks a second (read from θ in its title), each client's peak
-#     memory (VmHWM) and which GL/EGL libraries it has mapped; then the
-#     medians and the ratio of each program's total to its floor's.
+#     wayland_saver_floor on an output of 1920 x 1080, 3840 x 2160 and
+#     7680 x 4320, and Pendara' with its board open (Enter in the main
+#     window) for BOARD-SECONDS (default 10) against wayland_board_floor
+#     with m = 5, n = 6 and with m = 5000000, n = 6000000, in ROUNDS rounds
+#     (default 4) that alternate which of the two goes first: the CPU time
+#     of the client and of the compositor over that time (schedstat of
+#     every thread), the board's ticks a second (read from θ in its title),
+#     each client's peak memory (VmHWM) and which GL/EGL libraries it has
+#     mapped; then the medians, the ratio of each program's total to its
+#     floor's, and how much the saver's peak memory grows from the smallest
+#     output to the largest against how much its floor's does.
 #
 #   bench/wayland_bench.sh [--build-dir DIR] [--rounds N] [--board-seconds N]
 #                          [--only saver|board] [--env NAME=VALUE]... [SECONDS]
@@ -76,8 +79,9 @@ if [ "$only" != saver ]; then
   stop_sway
 fi
 
-# utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# The CPU time of every thread of a process, in nanoseconds (schedstat is
+# exact; utime and stime are sampled in clock ticks).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 now() { date +%s.%N; }
 has_window() { [ -n "$(sway_window_field "$1" pid)" ]; }
 # θ at the end of the board's title.
@@ -89,41 +93,50 @@ gl_libraries() {
 }
 
 board_title="X = Cos  "
-# One measurement on a fresh compositor. $1: saver or board; $2: program or
-# floor; $3: the round. Appends a line to $work/results:
+# One measurement on a fresh compositor. $1: the kind (saver@WxH, the
+# saver on an output of that size; board, or board-large with m and n of
+# millions); $2: program or floor; $3: the round. Appends a line to
+# $work/results:
 #   KIND WHO ROUND CLIENT_S COMPOSITOR_S TICKS_PER_S PEAK_MB LOAD LIBRARIES
 measure() {
   local kind=$1 who=$2 round=$3 name time pid
   start_sway
-  case $kind/$who in
+  case $kind in
+    saver@*) wl swaymsg output HEADLESS-1 resolution "${kind#saver@}" >/dev/null ;;
+  esac
+  local m=5 n=6
+  [ "$kind" != board-large ] || m=5000000 n=6000000
+  case ${kind%@*}/$who in
     saver/program) wl env "${envs[@]}" "$app/Pendara.scr" /S >"$work/client.log" 2>&1 & name=Form1 ;;
     saver/floor) wl "$app/wayland_saver_floor" >"$work/client.log" 2>&1 & name=wayland_saver_floor ;;
-    board/program) wl env "${envs[@]}" "$app/Pendara'" >"$work/client.log" 2>&1 & name=$board_title ;;
-    board/floor) wl "$app/wayland_board_floor" >"$work/client.log" 2>&1 & name=$board_title ;;
+    board*/program) wl env "${envs[@]}" "$app/Pendara'" >"$work/client.log" 2>&1 & name=$board_title ;;
+    board*/floor) wl "$app/wayland_board_floor" $m $n >"$work/client.log" 2>&1 & name=$board_title ;;
   esac
   app_pid=$!
-  if [ "$kind/$who" = board/program ]; then
+  if [ "${kind%@*}/$who" = board/program ] || [ "$kind/$who" = board-large/program ]; then
     wait_for 100 has_window "リサージュ曲線" || { echo "wayland_bench.sh: Pendara' did not open" >&2; exit 1; }
+    # The focus starts in the entry box of m.
+    [ "$m" = 5 ] || wl_keys -M ctrl -k a -m ctrl -s 100 "$m" -k Tab -s 100 -M ctrl -k a -m ctrl -s 100 "$n"
     wl_keys -k Return
   fi
   wait_for 100 has_window "$name" || { echo "wayland_bench.sh: no window of the $kind's $who: $(tail -n 3 "$work/client.log")" >&2; exit 1; }
   sleep 1 # past the first full paint
   pid=$(sway_window_field "$name" pid)
   time=$seconds
-  [ "$kind" = saver ] || time=$board_seconds
+  [ "${kind%@*}" = saver ] || time=$board_seconds
   local c0 s0 a0 t0 c1 s1 a1 t1
-  [ "$kind" = saver ] || { a0=$(angle "$name"); t0=$(now); }
-  c0=$(cpu_ticks "$pid") s0=$(cpu_ticks "$sway_pid")
+  [ "${kind%@*}" = saver ] || { a0=$(angle "$name"); t0=$(now); }
+  c0=$(cpu_ns "$pid") s0=$(cpu_ns "$sway_pid")
   sleep "$time"
-  c1=$(cpu_ticks "$pid") s1=$(cpu_ticks "$sway_pid")
-  [ "$kind" = saver ] || { a1=$(angle "$name"); t1=$(now); }
+  c1=$(cpu_ns "$pid") s1=$(cpu_ns "$sway_pid")
+  [ "${kind%@*}" = saver ] || { a1=$(angle "$name"); t1=$(now); }
   local peak libraries load
   peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
   libraries=$(gl_libraries "$pid")
   load=$(cut -d ' ' -f 1 /proc/loadavg)
   stop_app
   stop_sway
-  awk -v kind="$kind" -v who="$who" -v round="$round" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v hz="$(getconf CLK_TCK)" \
+  awk -v kind="$kind" -v who="$who" -v round="$round" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v hz=1000000000 \
     -v a0="${a0:-}" -v a1="${a1:-}" -v t0="${t0:-0}" -v t1="${t1:-0}" -v peak="$peak" -v load="$load" -v libs="${libraries:--}" 'BEGIN {
       ticks = a0 == "" || a1 == "" ? "-" : sprintf("%.1f", (a1 - a0) / 0.5 / (t1 - t0))
       printf "%s %s %d %.2f %.2f %s %s %s %s\n", kind, who, round, c / hz, s / hz, ticks, peak, load, libs
@@ -171,9 +184,26 @@ run() {
   done
 }
 
+outputs=(1920x1080 3840x2160 7680x4320)
 : >"$work/results"
-[ "$only" = board ] || run saver "$seconds"
-[ "$only" = saver ] || run board "$board_seconds"
+if [ "$only" != board ]; then
+  for output in "${outputs[@]}"; do run "saver@$output" "$seconds"; done
+fi
+if [ "$only" != saver ]; then
+  run board "$board_seconds"
+  run board-large "$board_seconds"
+fi
 echo "== summary"
-[ "$only" = board ] || summary saver "Pendara.scr /S" wayland_saver_floor "$seconds"
-[ "$only" = saver ] || summary board "Pendara' (board)" wayland_board_floor "$board_seconds"
+if [ "$only" != board ]; then
+  for output in "${outputs[@]}"; do summary "saver@$output" "Pendara.scr /S" wayland_saver_floor "$seconds"; done
+  # The peak memory's growth with the output, each side's medians.
+  peak() { column_of "saver@$1" "$2" 7 | median; }
+  awk -v p0="$(peak "${outputs[0]}" program)" -v p1="$(peak "${outputs[2]}" program)" \
+    -v f0="$(peak "${outputs[0]}" floor)" -v f1="$(peak "${outputs[2]}" floor)" 'BEGIN {
+      printf "-- the saver'"'"'s peak memory from %s to %s: + %.1f MB, its floor'"'"'s + %.1f MB: %+.1f MB over the floor'"'"'s growth (goal at most + 10)\n",
+        "'"${outputs[0]}"'", "'"${outputs[2]}"'", p1 - p0, f1 - f0, (p1 - p0) - (f1 - f0) }'
+fi
+if [ "$only" != saver ]; then
+  summary board "Pendara' (board)" wayland_board_floor "$board_seconds"
+  summary board-large "Pendara' (board), m = 5000000, n = 6000000" wayland_board_floor "$board_seconds"
+fi

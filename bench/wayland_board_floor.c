@@ -7,7 +7,8 @@
  * buffer is brought up to date by copying from the image only what changed
  * since that buffer was last shown, the lines drawn over it, the changed
  * rectangles damaged, and the title set once with the newest m, n and θ.
- * No toolkit. It runs until it is killed or the compositor goes. */
+ * No toolkit. It runs until it is killed or the compositor goes.
+ * Usage: wayland_board_floor [M N] (5 and 6 unless given). */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,7 +18,8 @@
 
 enum { kWidth = 554, kHeight = 526 }; /* 8310 x 7890 twips at 96 dpi */
 static const long kPeriodNs = 3000000;
-static const double kM = 5, kN = 6, kStep = 0.5;
+static const double kStep = 0.5;
+static double multiplier_m = 5, multiplier_n = 6;
 static const uint32_t kWhite = 0xFFFFFF, kBlue = 0x0000FF, kPurple = 0x800080;
 
 /* The board's user units: x from -1200 to 4000, y from 1200 down to -4000. */
@@ -171,10 +173,11 @@ static const struct xdg_toplevel_listener toplevel_listener = {.configure = topl
                                                                .close = toplevel_close};
 
 static void set_title(struct board *b, double theta) {
-    snprintf(b->title, sizeof b->title, "X = Cos  %gθ     Y = Sin  %gθ%33sθ= %.3f", kM, kN, "", theta);
+    snprintf(b->title, sizeof b->title, "X = Cos  %.15gθ     Y = Sin  %.7gθ%33sθ= %.3f", multiplier_m, multiplier_n, "", theta);
 }
 
-int main(void) {
+int main(int argc, char **argv) {
+    if (argc == 3) multiplier_m = atof(argv[1]), multiplier_n = atof(argv[2]);
     static struct board b;
     if (!floor_connect(&b.g)) return 1;
     b.surface = wl_compositor_create_surface(b.g.compositor);
@@ -210,12 +213,12 @@ int main(void) {
     double theta = 0;
     while (!b.closed && floor_wait_tick(b.g.display, timer) == 0) {
         const double a = theta * k;
-        const int x = px(200 + 1000 * cos(a * kM)), y = py(-200 + 1000 * sin(a * kN));
+        const int x = px(200 + 1000 * cos(a * multiplier_m)), y = py(-200 + 1000 * sin(a * multiplier_n));
         floor_line(drawing, kWidth, kHeight, lastX, lastY, x, y, kBlue);
         region_add(&b.changed, around((struct segment){lastX, lastY, x, y}));
         lastX = x, lastY = y;
-        const int tipYx = px(2800 + 1000 * cos(a * kN)), tipYy = py(-200 + 1000 * sin(a * kN));
-        const int tipXx = px(200 + 1000 * cos(a * kM)), tipXy = py(-2800 + 1000 * sin(a * kM));
+        const int tipYx = px(2800 + 1000 * cos(a * multiplier_n)), tipYy = py(-200 + 1000 * sin(a * multiplier_n));
+        const int tipXx = px(200 + 1000 * cos(a * multiplier_m)), tipXy = py(-2800 + 1000 * sin(a * multiplier_m));
         b.lines[0] = (struct segment){px(2800), py(-200), tipYx, tipYy};
         b.lines[1] = (struct segment){tipYx, tipYy, 0, tipYy};
         b.lines[2] = (struct segment){px(200), py(-2800), tipXx, tipXy};

@@ -1,6 +1,6 @@
 #pragma once
 // Running a program on an Xvfb of its own and reading what it costs: the CPU
-// time of the program and of its X server (utime + stime from /proc), and the
+// time of the program and of its X server (from /proc), and the
 // comparison of a program against a bare client that does the least the same
 // work needs, in rounds that alternate which of the two goes first.
 #include <fcntl.h>
@@ -8,6 +8,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,20 +31,18 @@ namespace xsession {
 
 namespace fs = std::filesystem;
 
+// CPU time of every thread of the process: the first field of each
+// /proc/PID/task/TID/schedstat, exact nanoseconds (utime and stime are
+// sampled in 10 ms ticks and mis-attribute short bursts).
 inline double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    if (line.empty()) return 0;
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
+    std::error_code error;
+    unsigned long long ns = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long onCpu = 0;
+        if (in >> onCpu) ns += onCpu;
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return double(ns) / 1e9;
 }
 
 inline double PeakMegabytes(pid_t pid) {
@@ -117,14 +117,15 @@ inline bool WaitFor(const std::string& display, const std::string& command, int 
     return false;
 }
 
-// An Xvfb of its own, 1920 x 1080 at 24 bits: it picks a free display
-// itself and says which, so runs side by side never share one.
+// An Xvfb of its own, 1920 x 1080 at 24 bits unless another size is
+// given: it picks a free display itself and says which, so runs side by side
+// never share one.
 class Xvfb {
 public:
-    explicit Xvfb(const fs::path& dir) {
+    explicit Xvfb(const fs::path& dir, const std::string& size = "1920x1080") {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, {},
+        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"}, {},
                      dir, std::make_pair(3, fds[1]));
         close(fds[1]);
         std::string number;
@@ -147,6 +148,33 @@ private:
     std::string display_;
 };
 
+// The mean time of a round trip (GetInputFocus) of a client of its own on
+// the display, one every half millisecond for `seconds`, as a window
+// manager's or a panel's come, in microseconds; 0 when it cannot connect.
+inline double RoundTripMicros(const std::string& display, double seconds) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return 0;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    long trips = 0;
+    auto now = start;
+    double total = 0;
+    while (now < end) {
+        const auto asked = Clock::now();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        now = Clock::now();
+        total += std::chrono::duration<double, std::micro>(now - asked).count();
+        ++trips;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    xcb_disconnect(c);
+    return trips ? total / double(trips) : 0;
+}
+
 struct Cost {
     double own = 0, server = 0;  // CPU seconds over the measured time
     double peakMB = 0;           // the client's peak resident memory
@@ -157,10 +185,11 @@ struct Cost {
 // once it is running its steady work, or -1.
 using Launcher = std::function<pid_t(const std::string& display, const fs::path& dir)>;
 
-// One measurement: a fresh server, the client started, `settle` seconds to
-// get past its start, then `seconds` seconds measured.
-inline std::optional<Cost> Measure(const Launcher& launch, const fs::path& dir, int seconds, double settle = 1.0) {
-    Xvfb server(dir);
+// One measurement: a fresh server of the size given, the client started,
+// `settle` seconds to get past its start, then `seconds` seconds measured.
+inline std::optional<Cost> Measure(const Launcher& launch, const fs::path& dir, int seconds, double settle = 1.0,
+                                   const std::string& size = "1920x1080") {
+    Xvfb server(dir, size);
     if (!server.ok()) return std::nullopt;
     const pid_t client = launch(server.display(), dir);
     if (client <= 0) return std::nullopt;
@@ -192,17 +221,17 @@ struct Comparison {
 // fresh server each, the program first in even rounds and second in odd ones,
 // so that a change of the machine's load falls on both alike.
 inline Comparison CompareWithFloor(const Launcher& program, const Launcher& floor, const fs::path& dir, int rounds,
-                                   int seconds) {
+                                   int seconds, const std::string& size = "1920x1080") {
     Comparison c;
     for (int round = 0; round < rounds; ++round) {
         c.loads.push_back(LoadAverage());
         std::optional<Cost> p, f;
         if (round % 2 == 0) {
-            p = Measure(program, dir, seconds);
-            f = Measure(floor, dir, seconds);
+            p = Measure(program, dir, seconds, 1.0, size);
+            f = Measure(floor, dir, seconds, 1.0, size);
         } else {
-            f = Measure(floor, dir, seconds);
-            p = Measure(program, dir, seconds);
+            f = Measure(floor, dir, seconds, 1.0, size);
+            p = Measure(program, dir, seconds, 1.0, size);
         }
         if (!p || !f || f->total() <= 0) return c;
         c.program.push_back(*p);

@@ -186,6 +186,12 @@ void ImageDevice::touched(const QRect& deviceRect) {
     widget_->update(visible);
 }
 
+void ImageDevice::lineTouched(DeviceDot a, DeviceDot b, QRgb colour, const QRect& box) {
+    // Device dots are the window's own only at ratio 1.
+    if (widget_ && straightLine && ratio() == 1.0 && straightLine(QLine(a.x, a.y, b.x, b.y), colour)) return;
+    touched(box);
+}
+
 void ImageDevice::resize(const QSize& logical, const QColor& fill) {
     const QSize pixels = logical * ratio();
     if (pixels.width() <= image_.width() && pixels.height() <= image_.height()) return;

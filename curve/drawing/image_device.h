@@ -3,6 +3,7 @@
 // is drawn stays in the image, and the widget copies back only what changed.
 
 #include <QImage>
+#include <QLine>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -22,10 +23,14 @@ public:
     double dotsPerTwip() const override;
     QSizeF sizeTwips() const override;
     void touched(const QRect& deviceRect) override;
+    void lineTouched(DeviceDot a, DeviceDot b, QRgb colour, const QRect& box) override;
     // Where a tick draws straight to the screen: takes the changed logical
     // rectangle and says whether it did; otherwise handBack runs before the
     // widget repaints.
     std::function<bool(const QRect&)> straight;
+    // The same for a one-dot line, its ends and colour: what goes to the
+    // screen then is its dots, not the box around them.
+    std::function<bool(const QLine&, QRgb)> straightLine;
     std::function<void()> handBack;
     // The dots per pixel to keep the drawing in, given the screen the
     // widget shows on and the ratio Qt paints it at; that ratio when unset.

@@ -212,7 +212,7 @@ bool Surface::LineIntoImage(float x1, float y1, float x2, float y2, Color color)
     AliasedPolyline line(reinterpret_cast<std::uint32_t*>(image->bits()), static_cast<int>(image->bytesPerLine() / 4),
                          image->width(), image->height(), colour.rgba());
     line.Line(a, b);
-    device_->touched(box.adjusted(-1, -1, 1, 1));
+    device_->lineTouched(a, b, colour.rgba(), box.adjusted(-1, -1, 1, 1));
     return true;
 }
 

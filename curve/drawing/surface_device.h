@@ -25,6 +25,14 @@ public:
     // Called after drawing with the device rectangle that changed, so that a
     // window copies just that part to the screen.
     virtual void touched(const QRect& deviceRect) { (void)deviceRect; }
+    // The same after one one-dot line from a to b in an opaque colour, its
+    // dots those of LineDots, all of them inside box.
+    virtual void lineTouched(DeviceDot a, DeviceDot b, QRgb colour, const QRect& box) {
+        (void)a;
+        (void)b;
+        (void)colour;
+        touched(box);
+    }
     // Takes a long polyline whose dots all lie in box, in the colour, where
     // the device draws such lines its own way; nullptr leaves it to the
     // surface (raster images) or to the paint engine.

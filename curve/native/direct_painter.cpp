@@ -1,6 +1,7 @@
 #include "curve/native/direct_painter.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,9 +22,13 @@ QRect Span(const QPoint& a, const QPoint& b) {
 }  // namespace
 
 DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
-                             std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf)
-    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)) {
+                             std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf,
+                             std::function<QColor()> background)
+    : window_(window), lines_(std::move(lines)), dotsOf_(std::move(dotsOf)), backgroundOf_(std::move(background)) {
     window_.installEventFilter(this);
+    titleTimer_.setSingleShot(true);
+    titleTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&titleTimer_, &QTimer::timeout, this, &DirectPainter::sendTitle);
 }
 
 DirectPainter::~DirectPainter() = default;
@@ -45,11 +50,9 @@ bool DirectPainter::begin() {
         if (!shownTarget_) return false;
     }
     target_ = shownTarget_;
-    if (watchedWindow_ != window) {
-        watchedWindow_ = window;
-        watchedWindow_->installEventFilter(this);
-    }
+    watchWindow();
     imageDirty_.clear();
+    drawn_.clear();
     linesBefore_ = lines_();
     image_ = nullptr;
     background_.reset();
@@ -64,6 +67,13 @@ bool DirectPainter::begin() {
 bool DirectPainter::imageChanged(const QRect& r, const QImage& image) {
     if (!target_) return false;
     imageDirty_.push_back(r);
+    image_ = &image;
+    return true;
+}
+
+bool DirectPainter::lineDrawn(const QLine& l, const QColor& c, const QImage& image) {
+    if (!target_) return false;
+    drawn_.push_back(ShownLine{l, c});
     image_ = &image;
     return true;
 }
@@ -148,7 +158,7 @@ void DirectPainter::sendImage(const QRegion& controls) {
     auto movedLine = [&](std::size_t i) { return i >= linesBefore_.size() || !(linesBefore_[i] == now[i]); };
     bool moved = false;
     for (std::size_t i = 0; i < now.size(); ++i) moved = moved || movedLine(i);
-    if (imageDirty_.empty() && !moved) return;
+    if (imageDirty_.empty() && drawn_.empty() && !moved) return;
     const QImage* image = image_;
     if (!image) {
         // Lines over a window without an image: the toolkit paints them.
@@ -240,9 +250,33 @@ void DirectPainter::sendImage(const QRegion& controls) {
         }
     }
     for (const QRect& r : imageDirty_) put(r);
+    sendDrawn(controls);
     for (std::size_t i = 0; i < now.size(); ++i)
         if (movedLine(i)) stale_ |= Span(now[i].ends.p1(), now[i].ends.p2()).intersected(window_.rect());
     drawLines(now, controls);
+}
+
+// The lines drawn into the image as the dots they set, in their colours:
+// a long one costs the server its dots, not the rectangle around them.
+void DirectPainter::sendDrawn(const QRegion& controls) {
+    const QRect screen = window_.rect().intersected(image_->rect());
+    const QRect controlsBound = controls.boundingRect();
+    for (const ShownLine& l : drawn_) {
+        const QRect span = Span(l.ends.p1(), l.ends.p2());
+        dotsOf_(l.ends, drawnDots_);
+        shownDots_.clear();
+        const bool inside = screen.contains(span), clear = !span.intersects(controlsBound);
+        for (const QPoint& d : drawnDots_) {
+            if (!inside && !screen.contains(d)) continue;
+            if (!clear && controls.contains(d)) {
+                window_.update(QRect(d, QSize(1, 1)));
+                continue;
+            }
+            shownDots_.push_back(d);
+        }
+        stale_ |= span.intersected(screen);
+        target_->points(l.color, shownDots_);
+    }
 }
 
 // The dots a repaint sets for the slanted line l, the i-th line control:
@@ -307,17 +341,44 @@ void DirectPainter::end() {
     for (const QRect& r : uncovered - controls) target_->clear(r);
 
     if (caption_) {
-        if (maskOf_ != target_->id()) {
-            maskOf_ = target_->id();
-            eventMask_ = target_->eventMask();
-        }
-        target_->setTitle(*caption_, eventMask_);
         lastCaption_ = *caption_;
         captionStale_ = true;
+        titlePending_ = true;
+        sendTitle();
     }
     target_->flush();
     target_.reset();
     screenCurrent_ = true;
+}
+
+// The newest caption as the window's title, once a frame of the screen at
+// most: every title change wakes the toolkit's event thread and its event
+// loop (it hears of every property of its windows), and no window manager
+// shows more titles than frames. A caption that comes sooner goes with the
+// first tick after the frame, or a frame after the last tick when no tick
+// follows: the timer that waits for that wakes nobody while ticks come.
+void DirectPainter::sendTitle() {
+    if (!titlePending_) return;
+    const QScreen* screen = window_.screen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const qint64 frameMs = std::max<qint64>(1, static_cast<qint64>(1000 / hz));
+    const qint64 since = titleClock_.isValid() ? titleClock_.elapsed() : frameMs;
+    if (target_ && since < frameMs) {
+        titleTimer_.start(static_cast<int>(frameMs));
+        return;
+    }
+    std::optional<X11Window> target = target_;
+    if (!target) {
+        // From the timer: the window as the last tick found it, if it is
+        // still that one.
+        const QWindow* window = window_.windowHandle();
+        if (!shownTarget_ || !window || window->handle() != shownOn_ || shownTarget_->id() != window->winId()) return;
+        target = shownTarget_;
+    }
+    target->setTitle(lastCaption_);
+    if (!target_) target->flush();
+    titlePending_ = false;
+    titleClock_.start();
 }
 
 void DirectPainter::sync() {
@@ -334,7 +395,16 @@ void DirectPainter::sync() {
     if (!target_) pictures_.clear();
     if (captionStale_) {
         captionStale_ = false;
+        titlePending_ = false;
+        titleTimer_.stop();
         window_.setWindowTitle(QString::fromStdString(lastCaption_));
+    }
+    // Qt paints none of the window: it is drawn here once the toolkit has
+    // made its change.
+    if (whole_) {
+        stale_ = QRect();
+        queueWhole();
+        return;
     }
     if (stale_.isEmpty()) return;
     window_.update(stale_);
@@ -342,10 +412,80 @@ void DirectPainter::sync() {
     repaintPending_ = true;
 }
 
+void DirectPainter::watchWindow() {
+    QWindow* const window = window_.windowHandle();
+    if (watchedWindow_ == window) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    if (window) window->installEventFilter(this);
+}
+
+bool DirectPainter::paintWhole() {
+    whole_ = true;
+    // Qt then neither paints the window nor fills a copy of it.
+    window_.setUpdatesEnabled(false);
+    return true;
+}
+
+void DirectPainter::queueWhole() {
+    if (wholeQueued_) return;
+    wholeQueued_ = true;
+    repaintPending_ = true;
+    // After the handler at work: it may move or change more first.
+    QMetaObject::invokeMethod(this, &DirectPainter::drawWhole, Qt::QueuedConnection);
+}
+
+// The whole window as Qt would paint it: the server clears it to its
+// background around the controls, each control is rendered on its own
+// and sent. Where the window cannot be drawn on so (another visual, a
+// scale), Qt paints it again from here on.
+void DirectPainter::drawWhole() {
+    wholeQueued_ = false;
+    if (!whole_) return;
+    const QWindow* window = window_.windowHandle();
+    if (!window || !window->isExposed()) {
+        // The next exposure draws it.
+        repaintPending_ = false;
+        return;
+    }
+    const std::optional<X11Window> target =
+        window->devicePixelRatio() == 1.0 ? X11Window::Of(&window_) : std::nullopt;
+    if (!target) {
+        whole_ = false;
+        repaintPending_ = false;
+        window_.setUpdatesEnabled(true);
+        window_.update();
+        return;
+    }
+    QRegion background(window_.rect());
+    std::vector<QWidget*> controls;
+    for (QObject* o : window_.children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        background -= child->geometry();
+        controls.push_back(child);
+    }
+    target->setBackground(backgroundOf_());
+    for (const QRect& r : background) target->clear(r);
+    for (QWidget* child : controls) {
+        QImage pixels(child->size(), QImage::Format_RGB32);
+        child->render(&pixels, QPoint(), QRegion(), QWidget::DrawChildren);
+        target->put(pixels, pixels.rect(), child->geometry().topLeft());
+    }
+    target->flush();
+    repaintPending_ = false;
+    screenCurrent_ = true;
+}
+
 bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watchedWindow_ && e->type() == QEvent::Expose) {
-        // The toolkit answers an exposure from its own copy of the window.
+        // The toolkit answers an exposure from its own copy of the window;
+        // a window drawn whole is drawn here again.
         sync();
+    } else if (watched == &window_ && whole_ &&
+               (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange || e->type() == QEvent::Resize)) {
+        watchWindow();
+        queueWhole();
     } else if (watched == &window_ && e->type() == QEvent::Paint) {
         // Painted now, and put on the screen right after.
         repaintPending_ = false;

@@ -9,10 +9,12 @@
 // this header.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -32,7 +34,7 @@ public:
     // now, above its image; dotsOf, the dots a repaint sets for a slanted
     // one (in place of what the vector held).
     DirectPainter(QWidget& window, std::function<std::vector<ShownLine>()> lines,
-                  std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf);
+                  std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf, std::function<QColor()> background);
     ~DirectPainter() override;
 
     // True when the tick's drawing can go straight to the window; at its
@@ -42,11 +44,13 @@ public:
     void end() override;
 
     bool imageChanged(const QRect& r, const QImage& image) override;
+    bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) override;
     bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
     bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
     bool backgroundChanged(const QColor& c) override;
     bool captionChanged(const std::string& caption) override;
     void sync() override;
+    bool paintWhole() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,12 +69,18 @@ private:
     Picture& picture(QWidget* w);
     void sendImage(const QRegion& controls);
     void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
+    void sendDrawn(const QRegion& controls);
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
     void sendPictures(QRegion& uncovered);
+    void sendTitle();
+    void watchWindow();
+    void queueWhole();
+    void drawWhole();
 
     QWidget& window_;
     std::function<std::vector<ShownLine>()> lines_;
     std::function<void(const QLine&, std::vector<QPoint>&)> dotsOf_;
+    std::function<QColor()> backgroundOf_;
     std::optional<X11Window> target_;  // while a tick runs
     // The window's target, and the platform window it was found for.
     std::optional<X11Window> shownTarget_;
@@ -79,6 +89,7 @@ private:
     // This tick's changes.
     std::vector<ShownLine> linesBefore_;
     std::vector<QRect> imageDirty_;
+    std::vector<ShownLine> drawn_;  // one-dot lines drawn into the image
     const QImage* image_ = nullptr;
     std::optional<QColor> background_;
     std::optional<std::string> caption_;
@@ -87,13 +98,20 @@ private:
     // window is out of date there.
     QRect stale_;
     bool captionStale_ = false;
-    // The events the toolkit takes on the window, and of which window.
-    std::uint32_t maskOf_ = 0, eventMask_ = 0;
     // The screen holds what the last tick sent (nothing painted since by the
     // toolkit, nor handed back to it and not painted yet).
     bool screenCurrent_ = false;
     bool repaintPending_ = false;
     std::string lastCaption_;
+    // The title sent last when, and the newest caption waiting for the
+    // next frame.
+    QElapsedTimer titleClock_;
+    QTimer titleTimer_;
+    bool titlePending_ = false;
+    // Qt paints none of the window: its background and controls are drawn
+    // here, after every exposure and whenever the toolkit would repaint.
+    bool whole_ = false;
+    bool wholeQueued_ = false;
     // The dots of each slanted line where it was last drawn.
     std::vector<std::pair<QLine, std::vector<QPoint>>> dots_;
     // The dots a slanted line's old place gets back: those in the colour
@@ -102,6 +120,7 @@ private:
     std::vector<QRgb> colours_;  // the image's under the line's dots
     std::vector<QPoint> paper_;
     std::vector<std::size_t> others_;
+    std::vector<QPoint> drawnDots_, shownDots_;
 };
 
 }  // namespace pendara::native

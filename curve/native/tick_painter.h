@@ -54,6 +54,10 @@ public:
 
     // Calls made while active(); each says whether it took the change.
     virtual bool imageChanged(const QRect& r, const QImage& image) = 0;  // window pixels
+    // A one-dot line drawn into the image in one colour, its dots those
+    // PaintedWindow::dotsOf gives (window pixels, maybe partly off the
+    // window): what changed is those dots, however far apart its ends.
+    virtual bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) = 0;
     virtual bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) = 0;  // picture pixels
     virtual bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) = 0;  // window pixels
     virtual bool backgroundChanged(const QColor& c) = 0;
@@ -63,6 +67,12 @@ public:
     // pictures go back where they are shown, the caption to the window, and
     // what went past Qt is repainted through it.
     virtual void sync() = 0;
+
+    // The window shows only its background colour, which the window system
+    // paints, and controls above it: where the painter can draw all of it
+    // by itself (on X11), Qt is told to paint none of it, and so keeps no
+    // copy of a window as large as the screen. True when it took that on.
+    virtual bool paintWhole() { return false; }
 };
 
 }  // namespace pendara::native

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <unistd.h>
 #include <wchar.h>
 
 #if defined(__x86_64__)
@@ -31,6 +32,9 @@ namespace {
 // segments and the bands of the lines where they were and are.
 constexpr std::size_t kMostRects = 256;
 constexpr std::size_t kMostBehind = 1024;
+// Dots a band along a line: fine for what a buffer copies from the image,
+// coarse for what the compositor is told (each rect costs it a pass).
+constexpr int kFineBand = 8, kCoarseBand = 32;
 
 // Every dot from a to b, both included.
 QRect Span(const QPoint& a, const QPoint& b) {
@@ -40,16 +44,28 @@ QRect Span(const QPoint& a, const QPoint& b) {
 
 bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 
+// Whether buffers of this many bytes in all outgrow the last-level cache:
+// then a buffer the compositor held meanwhile is no longer cached when it
+// is drawn again. Where they fit, it is, and ordinary stores into it beat
+// streaming ones.
+bool OutgrowsCache(std::size_t bytes) {
+    static const std::size_t cache = [] {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
+    }();
+    return bytes > cache;
+}
+
 // n pixels of one colour from p on. The C library's 32-bit fill, several
-// times a plain loop's pace (a wchar_t is 32 bits on Linux); a long run on
-// x86-64 by streaming stores, which write whole cache lines past the caches
-// without reading them first: a buffer the compositor held meanwhile is
-// seldom cached, and a screen fills in about four fifths of the time.
-// StoresDone() before the buffer goes to the compositor.
-void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel) {
+// times a plain loop's pace (a wchar_t is 32 bits on Linux); with `stream`,
+// a long run on x86-64 by streaming stores, which write whole cache lines
+// past the caches without reading them first: a screen of buffers that do
+// not stay cached fills in about four fifths of the time. StoresDone()
+// before the buffer goes to the compositor.
+void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel, bool stream = false) {
 #if defined(__x86_64__)
     constexpr std::size_t kLongRun = 256;
-    if (n >= kLongRun) {
+    if (stream && n >= kLongRun) {
         for (; reinterpret_cast<std::uintptr_t>(p) & 63; --n) *p++ = pixel;
         const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
         for (; n >= 16; n -= 16, p += 16) {
@@ -91,11 +107,11 @@ void CopyFew(std::uint32_t* to, const std::uint32_t* from, int n) {
 // The region filled in the order of memory, the end of one row's part
 // joined to the start of the next row's where they meet: the background
 // around a picture is a few hundred runs, two of them most of the screen.
-void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::uint32_t pixel) {
+void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::uint32_t pixel, bool stream) {
     std::ptrdiff_t start = 0, end = 0;  // the run being gathered: [start, end)
     auto add = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
         if (from != end) {
-            if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
+            if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel, stream);
             start = from;
         }
         end = to;
@@ -112,7 +128,25 @@ void FillRegion(std::uint32_t* pixels, int stride, const QRegion& region, std::u
             }
         band = next;
     }
-    if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel);
+    if (end > start) Fill(pixels + start, static_cast<std::size_t>(end - start), pixel, stream);
+}
+
+// The dots of a line grouped by stretches of `band` dots along its longer
+// axis, each group's box.
+void Bands(const QLine& l, const std::vector<QPoint>& dots, int band, std::vector<QRect>& out) {
+    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
+    const QRect box = Span(l.p1(), l.p2());
+    const int first = alongX ? box.left() : box.top(), last = alongX ? box.right() : box.bottom();
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>((last - first) / band + 1));
+    for (const QPoint& p : dots) {
+        const int major = alongX ? p.x() : p.y();
+        const int g = std::clamp((major - first) / band, 0, static_cast<int>(out.size() - start) - 1);
+        out[start + static_cast<std::size_t>(g)] |= QRect(p, p);
+    }
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                             [](const QRect& r) { return r.isNull(); }),
+              out.end());
 }
 
 // The rects to copy, each once: a line's new place in one commit's changes
@@ -148,7 +182,7 @@ bool WaylandPainter::begin() {
     if (active_ || repaintPending_) return false;
     watch();
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !qtShown_ || !unscaled_) return false;
+    if (!w || !w->isExposed() || !(qtShown_ || whole_) || !unscaled_) return false;
     if (!linesKnown_) {
         linesShown_ = parts_.lines();
         linesKnown_ = true;
@@ -176,6 +210,21 @@ bool WaylandPainter::imageChanged(const QRect& r, const QImage&) {
     if (!active_) return false;
     changed(r);
     pending_ = true;
+    return true;
+}
+
+bool WaylandPainter::lineDrawn(const QLine& l, const QColor&, const QImage&) {
+    if (!active_) return false;
+    pending_ = true;
+    if (changedAll_) return true;
+    if (drawnBands_.size() >= kMostRects) {
+        changed(Span(l.p1(), l.p2()));
+        return true;
+    }
+    // The image holds the line already: the buffer copies its bands.
+    parts_.dotsOf(l, drawnDots_);
+    Bands(l, drawnDots_, kFineBand, drawnBands_);
+    Bands(l, drawnDots_, kCoarseBand, drawnTold_);
     return true;
 }
 
@@ -265,26 +314,13 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
         out.push_back(Span(l.p1(), l.p2()));
         return;
     }
-    // Dots grouped by stretches of the longer axis.
-    constexpr int kBand = 8;
-    const std::vector<QPoint>& d = dots(index, l);
-    const bool alongX = std::abs(l.dx()) >= std::abs(l.dy());
-    const QRect box = Span(l.p1(), l.p2());
-    const int first = alongX ? box.left() : box.top(), last = alongX ? box.right() : box.bottom();
-    std::vector<QRect> groups(static_cast<std::size_t>((last - first) / kBand + 1));
-    for (const QPoint& p : d) {
-        const int major = alongX ? p.x() : p.y();
-        const int g = std::clamp((major - first) / kBand, 0, static_cast<int>(groups.size()) - 1);
-        groups[static_cast<std::size_t>(g)] |= QRect(p, p);
-    }
-    for (const QRect& r : groups)
-        if (!r.isNull()) out.push_back(r);
+    Bands(l, dots(index, l), kFineBand, out);
 }
 
 void WaylandPainter::commitFrame() {
     if (!pending_ || active_ || repaintPending_) return;
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !qtShown_) return;
+    if (!w || !w->isExposed() || !(qtShown_ || whole_)) return;
     if (!surface_) {
         surface_ = WaylandSurface::Of(w, [this] {
             // From Qt's dispatch of the connection: the commit waits for the
@@ -293,6 +329,7 @@ void WaylandPainter::commitFrame() {
         });
         if (!surface_) {
             // No surface to draw on: Qt paints, as it would without this.
+            stopWhole();
             handBack();
             return;
         }
@@ -301,7 +338,7 @@ void WaylandPainter::commitFrame() {
     // Qt's own buffer goes while the frame is drawn here (the compositor let
     // it go at the first commit of one's own); Qt makes a new one when it
     // next paints, and then repaints all of the window.
-    if (commitsSinceQt_ == 1 && window_.backingStore()) {
+    if (commitsSinceQt_ == 1 && !whole_ && window_.backingStore()) {
         QBackingStore* store = window_.backingStore();
         store->resize(QSize(1, 1));
         store->beginPaint(QRegion());
@@ -321,12 +358,15 @@ void WaylandPainter::commitFrame() {
     // The compositor is told of a few rects (each redrawn area costs it a
     // pass): the ticks' changes together, each moved line's old and new
     // places together; the buffer catches up on the finer ones.
-    std::vector<QRect> told;
+    std::vector<QRect> told = std::move(drawnTold_);
+    drawnTold_.clear();
     if (!damage.empty()) {
         QRect box;
         for (const QRect& r : damage) box |= r;
         told.push_back(box);
     }
+    damage.insert(damage.end(), drawnBands_.begin(), drawnBands_.end());
+    drawnBands_.clear();
     const std::vector<ShownLine> now = parts_.lines();
     for (std::size_t i = 0; i < std::max(now.size(), linesShown_.size()); ++i) {
         if (i < now.size() && i < linesShown_.size() && now[i] == linesShown_[i]) continue;
@@ -418,7 +458,10 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     if (!image) {
         QRegion region;
         for (const QRect& r : stale) region += r;
-        FillRegion(pixels, stride, region - opaque, fill);
+        std::size_t bytes = 0;
+        if (surface_)
+            for (const auto& b : surface_->buffers()) bytes += std::size_t(b->size.width()) * b->size.height() * 4;
+        FillRegion(pixels, stride, region - opaque, fill, OutgrowsCache(bytes));
     } else {
         const uchar* const bits = image->constBits();
         const qsizetype bytesPerLine = image->bytesPerLine();
@@ -514,6 +557,35 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     StoresDone();
 }
 
+bool WaylandPainter::paintWhole() {
+    whole_ = true;
+    // Qt then neither paints the window nor fills a buffer of its size.
+    window_.setUpdatesEnabled(false);
+    return true;
+}
+
+void WaylandPainter::stopWhole() {
+    if (!whole_) return;
+    whole_ = false;
+    window_.setUpdatesEnabled(true);
+}
+
+// A window drawn whole: all of it again in the next frame of one's own,
+// after the handler at work (it may change more first).
+void WaylandPainter::drawWholeLater() {
+    readScreen();
+    if (!unscaled_) {
+        // At a scale Qt paints it, as every other window.
+        stopWhole();
+        window_.update();
+        return;
+    }
+    changedAll_ = true;
+    changed_.clear();
+    pending_ = true;
+    QMetaObject::invokeMethod(this, &WaylandPainter::commitFrame, Qt::QueuedConnection);
+}
+
 void WaylandPainter::handBack() {
     for (Picture& p : pictures_)
         if (p.widget && p.widget->geometry() != p.shown) p.widget->setGeometry(p.shown);
@@ -524,12 +596,18 @@ void WaylandPainter::handBack() {
         captionSent_ = *caption_;
         window_.setWindowTitle(QString::fromStdString(captionSent_));
     }
+    if (whole_) {
+        drawWholeLater();
+        return;
+    }
     if (drawnSinceQt_ || pending_) {
         window_.update();
         repaintPending_ = true;
     }
     pending_ = false;
     changed_.clear();
+    drawnBands_.clear();
+    drawnTold_.clear();
     changedAll_ = false;
     if (surface_) {
         // Behind all over: they would be drawn anew, and meanwhile Qt needs
@@ -551,12 +629,7 @@ void WaylandPainter::qtPainted() {
     drawnSinceQt_ = false;
     commitsSinceQt_ = 0;
     qtShown_ = true;
-    // A new screen or scale comes with a paint of Qt's: the ticks read them
-    // from here.
-    unscaled_ = window_.devicePixelRatioF() == 1.0;
-    const QScreen* screen = window_.windowHandle() ? window_.windowHandle()->screen() : nullptr;
-    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
-    frameNs_ = static_cast<qint64>(1e9 / hz);
+    readScreen();
     linesShown_ = parts_.lines();
     linesKnown_ = true;
     if (surface_)
@@ -564,6 +637,15 @@ void WaylandPainter::qtPainted() {
             b->allBehind = true;
             b->behind.clear();
         }
+}
+
+// A new screen or scale comes with a paint of Qt's (or, for a window drawn
+// whole, with its exposure): the ticks read them from here.
+void WaylandPainter::readScreen() {
+    unscaled_ = window_.devicePixelRatioF() == 1.0;
+    const QScreen* screen = window_.windowHandle() ? window_.windowHandle()->screen() : nullptr;
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    frameNs_ = static_cast<qint64>(1e9 / hz);
 }
 
 void WaylandPainter::dropSurface() {
@@ -580,7 +662,8 @@ bool WaylandPainter::eventFilter(QObject* watched, QEvent* e) {
                 // surface may go; Qt shows the window again by itself.
                 dropSurface();
             } else {
-                // Qt answers from its own copy of the window.
+                // Qt answers from its own copy of the window (a window drawn
+                // whole is drawn here again).
                 qtPaints_ = true;
                 handBack();
             }
@@ -592,6 +675,21 @@ bool WaylandPainter::eventFilter(QObject* watched, QEvent* e) {
             if (static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
                 dropSurface();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == &window_ && whole_) {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            watch();
+            break;
+        case QEvent::Resize:
+            handBack();
+            break;
+        case QEvent::Hide:
+            dropSurface();
             break;
         default:
             break;

@@ -49,12 +49,14 @@ public:
     void end() override;
 
     bool imageChanged(const QRect& r, const QImage& image) override;
+    bool lineDrawn(const QLine& l, const QColor& c, const QImage& image) override;
     bool pictureChanged(QWidget* picture, const QRect& r, const QImage& image) override;
     bool pictureMoved(QWidget* picture, const QRect& to, const QImage& image) override;
     bool backgroundChanged(const QColor& c) override;
     bool captionChanged(const std::string& caption) override;
     // Qt repaints all of the window where its own buffer is behind.
     void sync() override;
+    bool paintWhole() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -78,6 +80,9 @@ private:
     const std::vector<QPoint>& dots(std::size_t index, const QLine& l);
     void bands(std::size_t index, const QLine& l, std::vector<QRect>& out);
     void handBack();
+    void stopWhole();
+    void drawWholeLater();
+    void readScreen();
     void qtPainted();
     void dropSurface();
     void watch();
@@ -103,8 +108,12 @@ private:
     // came), until a commit of one's own: a paint of the window then is
     // Qt's, not a grab of it into an image.
     bool qtPaints_ = false;
-    // Changes not committed yet: rects of the window, or all of it.
+    // Changes not committed yet: rects of the window, or all of it; the
+    // lines drawn into the image as bands along them, fine ones for the
+    // buffer and coarse ones for the compositor.
     std::vector<QRect> changed_;
+    std::vector<QRect> drawnBands_, drawnTold_;
+    std::vector<QPoint> drawnDots_;
     bool changedAll_ = false;
     bool pending_ = false;
     std::vector<ShownLine> linesShown_;  // as the screen has them
@@ -119,6 +128,8 @@ private:
     qint64 lastTick_ = -1;
     bool paced_ = false;
     int commitsSinceQt_ = 0;
+    // Qt paints none of the window: it is drawn here from its first frame.
+    bool whole_ = false;
 };
 
 }  // namespace pendara::native

@@ -257,38 +257,15 @@ X11Window::TextProperty X11Window::legacyName(const std::string& utf8) const {
     return out;
 }
 
-std::uint32_t X11Window::eventMask() const {
-    xcb_get_window_attributes_reply_t* r =
-        xcb_get_window_attributes_reply(Xcb(connection_), xcb_get_window_attributes(Xcb(connection_), window_), nullptr);
-    const std::uint32_t mask = r ? r->your_event_mask : 0;
-    std::free(r);
-    return mask;
-}
-
-void X11Window::setTitle(const std::string& utf8, std::uint32_t mask) const {
+void X11Window::setTitle(const std::string& utf8) const {
     const ConnectionState& s = StateOf(Xcb(connection_));
-    // The window's own two properties change without telling the toolkit,
-    // which has no use for it: it would wake a thread and the event loop
-    // for every tick. Under a grab no other program's change of another
-    // property can fall into that moment.
-    // The text is converted first: should the request queue fill and go
-    // out with the grab in it, every other client would wait on that
-    // conversion. Between grab and ungrab lie only the five requests.
+    // Two requests and nothing around them: the toolkit hears of the change
+    // as of any other property's, and no other client waits on it.
     const TextProperty legacy = legacyName(utf8);
-    const bool quiet = (mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
-    const std::uint32_t without = mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    if (quiet) {
-        xcb_grab_server(Xcb(connection_));
-        xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_EVENT_MASK, &without);
-    }
     xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, s.netWmName, s.utf8String, 8,
                         std::uint32_t(utf8.size()), utf8.data());
     xcb_change_property(Xcb(connection_), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, legacy.type, 8,
                         std::uint32_t(legacy.bytes.size()), legacy.bytes.data());
-    if (quiet) {
-        xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_EVENT_MASK, &mask);
-        xcb_ungrab_server(Xcb(connection_));
-    }
 }
 
 void X11Window::flush() const { xcb_flush(Xcb(connection_)); }

@@ -53,10 +53,7 @@ public:
     void clear(const QRect& r) const;
     // The window's title as the toolkit sets it (WM_NAME in the locale's
     // text form, _NET_WM_NAME in UTF-8), without touching the toolkit.
-    // mask: the events the toolkit takes on the window (eventMask()).
-    void setTitle(const std::string& utf8, std::uint32_t mask) const;
-    // A round trip: read once per window.
-    std::uint32_t eventMask() const;
+    void setTitle(const std::string& utf8) const;
     std::uint32_t id() const { return window_; }
     // Sends what is queued.
     void flush() const;

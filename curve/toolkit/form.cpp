@@ -53,6 +53,9 @@ void FormWidget::useImage(bool on) {
         image_ = std::make_unique<drawing::ImageDevice>(this);
         image_->drawingRatio = DrawingRatio;
         image_->straight = [this](const QRect& r) { return painter_->imageChanged(r, image_->image()); };
+        image_->straightLine = [this](const QLine& l, QRgb c) {
+            return painter_->lineDrawn(l, QColor::fromRgb(c), image_->image());
+        };
         image_->handBack = [this] { painter_->sync(); };
     }
     if (!on) image_.reset();
@@ -316,6 +319,9 @@ void Form::Load() {
         for (Control* c : controls_)
             if (c->widget_ && dynamic_cast<PictureBox*>(c)) c->widget_->setAttribute(Qt::WA_OpaquePaintEvent);
     }
+    // Where the window system's painter draws all of such a window, Qt
+    // keeps no copy of it.
+    if (design_.backgroundBySystem && !design_.autoRedraw) widget_->painter().paintWhole();
     for (std::size_t i = 1; i < tabOrder_.size(); ++i)
         if (tabOrder_[i - 1]->widget_ && tabOrder_[i]->widget_)
             QWidget::setTabOrder(tabOrder_[i - 1]->widget_, tabOrder_[i]->widget_);

@@ -1,5 +1,6 @@
 #include "curve/toolkit/icon.h"
 
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -11,8 +12,13 @@ namespace pendara::toolkit {
 // draws none of them itself.
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap(QStringLiteral(":/pendara/icon/pendara-%1.png").arg(size)));
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        // Read as the PNG they are: left to find their format, Qt loads
+        // every image plugin it has to ask each of them first.
+        QImageReader reader(QStringLiteral(":/pendara/icon/pendara-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

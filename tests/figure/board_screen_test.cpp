@@ -69,7 +69,19 @@ TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
     EXPECT_EQ(Check(), "") << "ticking after the exposure";
 }
 
-TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryTick) {
+// With m and n of millions every segment crosses the figure: what goes to
+// the screen is its dots, which must be the dots the image holds.
+TEST_F(BoardScreenTest, ShowsWhatARepaintDrawsWhenSegmentsCrossTheFigure) {
+    model::TheFigure().m = 5000000;
+    model::TheFigure().n = 6000000;
+    for (const int step : {500, 5}) {
+        model::TheFigure().step = static_cast<float>(step) / 1000;
+        Ticks(300);
+        EXPECT_EQ(Check(), "") << "step " << step << " thousandths";
+    }
+}
+
+TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryFrame) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const auto window = static_cast<xcb_window_t>(TheBoard().Widget()->winId());
     auto property = [&](xcb_atom_t name) {
@@ -91,9 +103,16 @@ TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryTick) {
         std::free(r);
         return mask;
     };
+    // The newest caption reaches the window within a frame of the screen.
+    auto frameLater = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 200 && property(netWmName) != TheBoard().Caption()) QCoreApplication::processEvents();
+    };
     const std::uint32_t maskBefore = eventMask();
     // What the toolkit itself writes for the same caption.
     Ticks(3);
+    frameLater();
     EXPECT_EQ(eventMask(), maskBefore) << "the toolkit keeps every event it asked for";
     const std::string direct = property(XCB_ATOM_WM_NAME);
     EXPECT_EQ(property(netWmName), TheBoard().Caption());
@@ -101,6 +120,7 @@ TEST_F(BoardScreenTest, CaptionReachesTheWindowEveryTick) {
     ProcessEvents();
     EXPECT_EQ(property(XCB_ATOM_WM_NAME), direct) << "WM_NAME as the toolkit writes it";
     Ticks(1);
+    frameLater();
     EXPECT_NE(property(XCB_ATOM_WM_NAME), direct) << "the angle moved on";
     EXPECT_EQ(property(netWmName), TheBoard().Caption());
 }
