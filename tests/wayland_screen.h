@@ -113,8 +113,9 @@ inline std::string ShownOnOutput(const std::function<QRect()>& area, const QImag
 }
 
 // The area of the output once the window shows there (not one colour all
-// over, as the desktop is before it) and holds still: the same three times
-// in a row.
+// over, as the desktop is before it) and holds still: the same four times
+// in a row, a quarter of a second, so that a client slowed by a busy
+// machine has drawn its newest frame.
 inline QImage SettledOutput(const std::function<QRect()>& area) {
     auto oneColour = [](const QImage& image) {
         QImage plain(image.size(), image.format());
@@ -124,12 +125,12 @@ inline QImage SettledOutput(const std::function<QRect()>& area) {
     QImage last;
     int same = 0;
     EventuallyHolds([&] {
-        QThread::msleep(40);
+        QThread::msleep(60);
         const QImage now = OnOutput(area());
         const bool shown = !now.isNull() && !oneColour(now);
         same = shown && now == last ? same + 1 : 0;
         last = now;
-        return same >= 2;
+        return same >= 3;
     });
     return last;
 }
