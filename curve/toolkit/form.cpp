@@ -441,9 +441,15 @@ void Form::followOutputScale() {
         device_->outputScale = QObject::connect(w->screen(), &QScreen::geometryChanged, widget_, [this] {
             QTimer::singleShot(0, widget_, [this] {
                 QWindow* shown = widget_ ? widget_->windowHandle() : nullptr;
-                if (!shown || !shown->screen() || !widget_->isVisible() ||
-                    shown->devicePixelRatio() == shown->screen()->devicePixelRatio())
+                if (!shown || !shown->screen() || !widget_->isVisible()) return;
+                if (shown->devicePixelRatio() == shown->screen()->devicePixelRatio()) {
+                    // The same ratio, but perhaps another output scale under
+                    // it (2 and 1.5 are both drawn at 2): painted anew, so
+                    // that the drawing takes the dots it needs now even when
+                    // its last paint came before the screen's new size.
+                    widget_->update();
                     return;
+                }
                 widget_->painter().sync();
                 widget_->hide();
                 shown->destroy();
