@@ -48,3 +48,25 @@ start_own_xvfb() {
   wait_for 100 xdpyinfo || { echo "FAIL: Xvfb does not answer"; exit 1; }
   unset QT_QPA_PLATFORM
 }
+
+# Splits the X screen of size $1 (WxHxD) into monitors side by side, one for
+# each scale of $2 (comma-separated), named M1, M2 ...: RandR monitors, which
+# Qt takes as screens of their own. The first takes the server's one output
+# (so that the whole screen is not a monitor too), the others none. Sets
+# QT_SCREEN_SCALE_FACTORS to their scales. Needs a server started with
+# -noreset (a reset forgets the monitors).
+split_into_monitors() {
+  local width height scales factors="" i
+  IFS=x read -r width height _ <<< "$1"
+  IFS=, read -r -a scales <<< "$2"
+  local part=$((width / ${#scales[@]}))
+  for i in "${!scales[@]}"; do
+    local output=none
+    [ "$i" -eq 0 ] && output=$(xrandr | awk '/ connected/ { print $1; exit }')
+    # Sizes in millimetres at 96 dots an inch.
+    xrandr --setmonitor "M$((i + 1))" "$part/$((part * 254 / 960))x$height/$((height * 254 / 960))+$((i * part))+0" \
+      "$output" >/dev/null || { echo "FAIL: could not set monitor M$((i + 1))"; exit 1; }
+    factors+="${factors:+;}M$((i + 1))=${scales[$i]}"
+  done
+  export QT_SCREEN_SCALE_FACTORS="$factors"
+}

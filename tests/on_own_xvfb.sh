@@ -8,6 +8,10 @@
 # on the last of them (DISPLAY :N.1 for two): a program's windows there lie on
 # another screen than the server's first.
 # PENDARA_XFT_DPI, when set, becomes the server's Xft.dpi resource first.
+# PENDARA_MONITOR_SCALES, when set (scales, comma-separated: 1,2), splits the
+# first screen into as many monitors side by side, M1, M2 ..., each of its
+# scale (QT_SCREEN_SCALE_FACTORS), so that a window moved from one to the
+# next changes its scale.
 # Runs only where the tests have a display (PENDARA_TEST_DISPLAY set). Exit
 # 77: skipped.
 set -euo pipefail
@@ -31,5 +35,8 @@ IFS=, read -r -a sizes <<< "$size"
 start_own_xvfb "${sizes[@]}"
 if [ "${#sizes[@]}" -gt 1 ]; then export DISPLAY="$DISPLAY.$((${#sizes[@]} - 1))"; fi
 if [ -n "${PENDARA_XFT_DPI:-}" ]; then echo "Xft.dpi: $PENDARA_XFT_DPI" | xrdb -merge; fi
+if [ -n "${PENDARA_MONITOR_SCALES:-}" ]; then
+  split_into_monitors "${sizes[0]}" "$PENDARA_MONITOR_SCALES"
+fi
 export QT_QPA_PLATFORM=xcb
 "$@"

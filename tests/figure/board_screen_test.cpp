@@ -1,12 +1,14 @@
 // The running board on a real X server: what the server shows is what a
 // repaint of the board draws (its image with the four lines above it), after
 // ticks that drew straight to the window, after a pause and resume, and
-// after the window was exposed. Run by on_own_xvfb.sh.
+// after the window was exposed, and after it moved to a monitor of another
+// scale. Run by on_own_xvfb.sh.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 #include <sys/uio.h>
 #include <xcb/xcb.h>
@@ -44,6 +46,17 @@ protected:
         QWidget& w = *TheBoard().Widget();
         return Differences(OnScreen(w), w.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
+    // The figure's blue dots the window shows.
+    static int FigureDots() {
+        const QImage shown = OnScreen(*TheBoard().Widget());
+        int dots = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                dots += qBlue(c) - qRed(c) > 100 && qBlue(c) - qGreen(c) > 100;
+            }
+        return dots;
+    }
 };
 
 TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
@@ -67,6 +80,50 @@ TEST_F(BoardScreenTest, ShowsWhatARepaintDraws) {
     EXPECT_EQ(Check(), "") << "exposed";
     Ticks(50);
     EXPECT_EQ(Check(), "") << "ticking after the exposure";
+}
+
+// Moved to a monitor of another scale and back (on_own_xvfb.sh's
+// PENDARA_MONITOR_SCALES), the board keeps its figure, angle, caption and
+// buttons, and takes the new scale's size and picture.
+TEST_F(BoardScreenTest, KeepsItsStateWhenMovedToAMonitorOfAnotherScale) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+        GTEST_SKIP() << "needs two monitors of different scales";
+    QWidget& w = *TheBoard().Widget();
+    const QSize size = w.size();
+    Ticks(100);
+    TheBoard().Command1.Press();  // paused: nothing but the move changes
+    struct Row {
+        const char* name;
+        QScreen* screen;
+    };
+    for (const Row& row : {Row{"to the second", screens[1]}, Row{"back", screens[0]}}) {
+        const float theta = model::TheFigure().theta;
+        const std::string caption = TheBoard().Caption();
+        const double ratio = row.screen->devicePixelRatio() / w.devicePixelRatio();
+        const int dots = FigureDots();
+        w.move(row.screen->geometry().topLeft() + QPoint(20, 20));
+        QElapsedTimer waited;
+        waited.start();
+        while (w.windowHandle()->screen() != row.screen && waited.elapsed() < 5000) ProcessEvents();
+        for (int i = 0; i < 20; ++i) ProcessEvents();
+        ASSERT_EQ(w.windowHandle()->screen(), row.screen) << row.name;
+        EXPECT_EQ(w.devicePixelRatio(), row.screen->devicePixelRatio()) << row.name;
+        EXPECT_EQ(w.size(), size) << row.name << ": the same size in the screen's units";
+        EXPECT_EQ(OnScreen(w).size(), size * row.screen->devicePixelRatio()) << row.name << ": in its dots";
+        EXPECT_EQ(Check(), "") << row.name << ", paused";
+        // Its lines as long and as wide as the ratio makes them: a figure
+        // started again would show none.
+        EXPECT_GE(FigureDots(), dots * ratio * ratio / 2) << row.name << ": the figure drawn before the move";
+        EXPECT_EQ(model::TheFigure().theta, theta) << row.name;
+        EXPECT_EQ(TheBoard().Caption(), caption) << row.name;
+        EXPECT_EQ(TheBoard().Command1.Caption(), "再開") << row.name;
+        TheBoard().Command1.Press();
+        Ticks(100);
+        EXPECT_EQ(Check(), "") << row.name << ", ticking";
+        EXPECT_NE(model::TheFigure().theta, theta) << row.name << ": the figure goes on";
+        TheBoard().Command1.Press();
+    }
 }
 
 // With m and n of millions every segment crosses the figure: what goes to

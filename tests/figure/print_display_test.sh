@@ -169,9 +169,16 @@ fi
 # --- Under a memory limit, again and again: 絵画 opens a board that ticks
 # (or the program ends with status 1 and says why), and 確認's 印刷 prints
 # or says why in a message; nothing hangs, nothing is left in TMPDIR.
+# AddressSanitizer reserves terabytes of address space at start, so a
+# sanitized build cannot run under these limits at all.
 rounds=${PENDARA_MEMORY_ROUNDS:-6}
+limits="290000 270000"
+if ldd "$program" 2>/dev/null | grep -q libasan; then
+  echo "skipped: under a memory limit (a sanitized build)"
+  limits=""
+fi
 printed_or_said() { find_window "^Pendara'\$" || { [ -n "$queue" ] && [ "$(job_count)" -gt "$1" ]; }; }
-for limit in 290000 270000; do
+for limit in $limits; do
   tmp=$work/tmp-limit-$limit
   mkdir "$tmp"
   worked=0 said=0 ended=0

@@ -29,7 +29,7 @@ public:
                           std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_BACK_PIXEL, &black);
         xcb_map_window(c_, id_);
-        xcb_flush(c_);
+        Sync();
     }
     ~HostWindow() {
         xcb_destroy_window(c_, id_);
@@ -39,7 +39,7 @@ public:
     void Resize(int width, int height) {
         const std::uint32_t size[] = {std::uint32_t(width), std::uint32_t(height)};
         xcb_configure_window(c_, id_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_flush(c_);
+        Sync();
     }
     std::uintptr_t Id() const { return id_; }
     QImage Shown() const {
@@ -47,6 +47,11 @@ public:
     }
 
 private:
+    // A round trip: the server has done what this connection asked before
+    // the saver's own connection asks about the window. A flush alone only
+    // sends it, and a busy server may take the saver's question first.
+    void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
     xcb_connection_t* c_;
     xcb_window_t id_ = 0;
 };
