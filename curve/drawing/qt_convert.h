@@ -19,7 +19,11 @@ inline QColor ToQColor(Color c) {
 
 inline QFont ToQFont(const Font& f) {
     QFont font;
-    if (!f.name.empty()) font.setFamily(QString::fromStdString(f.name));
+    // Named by the family the name stands for where the program maps it
+    // (InstallFontSubstitutes): left to find an unknown family first, Qt
+    // asks fontconfig to sort every font for its fallbacks, some
+    // milliseconds a name at start-up, to end on the substitute anyway.
+    if (!f.name.empty()) font.setFamily(QFont::substitute(QString::fromStdString(f.name)));
     font.setPointSizeF(f.size > 0 ? f.size : 9);
     font.setBold(f.bold);
     font.setItalic(f.italic);

@@ -285,7 +285,8 @@ void App::SetDesktopEntry(const std::string& name) {
 
 void App::UseProgramFonts() {
     drawing::InstallFontSubstitutes();
-    QApplication::setFont(QFont(QString::fromUtf8(drawing::kProportionalGothic), 9));
+    // By the family it stands for: see ToQFont.
+    QApplication::setFont(QFont(QFont::substitute(QString::fromUtf8(drawing::kProportionalGothic)), 9));
 }
 
 std::string App::PlatformName() { return QGuiApplication::platformName().toStdString(); }

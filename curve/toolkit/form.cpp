@@ -296,7 +296,6 @@ void Form::Load() {
     }
     if (!FollowsDesktop(design_.backColor) && DesktopHasOwnPalette()) widget_->setPalette(LightPalette());
     widget_->setWindowTitle(QString::fromStdString(caption_));
-    if (design_.icon) widget_->setWindowIcon(ProgramIcon());
     if (!design_.font.name.empty()) widget_->setFont(drawing::ToQFont(design_.font));
     widget_->useImage(design_.autoRedraw);
     const QSize client(drawing::TwipsToPixels(design_.clientWidth), drawing::TwipsToPixels(design_.clientHeight));
@@ -404,6 +403,11 @@ void Form::Show() {
         const native::FirstWindow first(design_.border != Border::None);
         widget_->show();
     }
+    // The icon follows the window onto the screen: reading its six sizes and
+    // handing them to the X server held the first window back by some
+    // milliseconds. Window managers take it up when it comes.
+    if (design_.icon && !widget_->testAttribute(Qt::WA_SetWindowIcon))
+        QTimer::singleShot(0, widget_, [w = widget_] { w->setWindowIcon(ProgramIcon()); });
     if (maximized_ && design_.border == Border::None && widget_->windowHandle()) {
         // Moved to another screen (its own gone, or the compositor's
         // choice): it covers that one.
