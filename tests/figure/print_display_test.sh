@@ -91,6 +91,7 @@ job_count() {
   [ -n "$queue" ] || { echo 0; return; }
   ipptool -c "ipp://localhost/printers/$queue" "$jobs_test" 2>/dev/null | sed 1d | grep -c .
 }
+jobs_since() { [ "$(job_count)" -gt "$1" ]; }
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 if [ -n "${PENDARA_TEST_PRINTER:-}" ] && command -v ipptool >/dev/null &&
   lpadmin -p "PendaraPresses$$" -E -v cups-pdf:/ -m "$ppd" 2>/dev/null; then
@@ -114,6 +115,9 @@ if [ -n "${PENDARA_TEST_PRINTER:-}" ] && command -v ipptool >/dev/null &&
         xdotool mousemove --window "$insatu" $(((240 + 1095 / 2) / 15)) $(((4920 + 615 / 2) / 15)) \
           click --repeat 40 --delay 1 1 ;;
     esac
+    # The first job (a busy machine may take a while to make it), then long
+    # enough for any second one to show.
+    wait_for 150 jobs_since "$before" || true
     sleep 2
     made=$(($(job_count) - before))
     if [ "$made" -eq 1 ]; then pass "$way on 印刷 made one job"; else fail "$way on 印刷 made $made jobs"; fi
