@@ -31,7 +31,14 @@ DirectPainter::DirectPainter(QWidget& window, std::function<std::vector<ShownLin
     QObject::connect(&titleTimer_, &QTimer::timeout, this, &DirectPainter::sendTitle);
 }
 
-DirectPainter::~DirectPainter() = default;
+DirectPainter::~DirectPainter() { dropStored(); }
+
+void DirectPainter::dropStored() {
+    if (storedOn_ && storedOn_->connected())
+        for (const Stored& st : stored_) storedOn_->free(st.pixmap);
+    stored_.clear();
+    storedOn_.reset();
+}
 
 bool DirectPainter::begin() {
     // A tick inside a tick (a modal loop in a handler) leaves the outer
@@ -47,6 +54,8 @@ bool DirectPainter::begin() {
     if (!shownTarget_ || shownOn_ != window->handle() || shownTarget_->id() != window->winId()) {
         shownTarget_ = X11Window::Of(&window_);
         shownOn_ = shownTarget_ ? window->handle() : nullptr;
+        // Pixmaps belong to a screen: a new window may be on another.
+        dropStored();
         if (!shownTarget_) return false;
     }
     target_ = shownTarget_;
@@ -121,30 +130,74 @@ QRect DirectPainter::shownGeometry(const QWidget* w) const {
     return w->geometry();
 }
 
-void DirectPainter::sendPictures(QRegion& uncovered) {
+DirectPainter::Stored& DirectPainter::stored(const Picture& p) {
+    std::erase_if(stored_, [this](const Stored& st) {
+        if (st.widget) return false;
+        target_->free(st.pixmap);
+        return true;
+    });
+    const QSize size = p.shown.size();
+    auto it = std::find_if(stored_.begin(), stored_.end(), [&](const Stored& st) { return st.widget == p.widget; });
+    if (it != stored_.end() && it->size != size) {
+        target_->free(it->pixmap);
+        stored_.erase(it);
+        it = stored_.end();
+    }
+    if (it != stored_.end()) return *it;
+    storedOn_ = target_;
+    stored_.push_back(Stored{p.widget, target_->createPixmap(size), size, false});
+    return stored_.back();
+}
+
+// The pictures' changes, and the background's: a picture that moved is put
+// whole at its new place from its copy on the server (made current first),
+// after the places it left, or with a new background the whole window
+// around the other controls, are cleared.
+void DirectPainter::sendPictures(const QRegion& controls) {
     const QRect screen = window_.rect();
+    QRegion uncovered, fromStore;
+    std::vector<std::pair<std::uint32_t, QRect>> puts;  // pixmap, where
     for (Picture& p : pictures_) {
         if (!p.widget) continue;
-        const QImage* image = p.image;
-        if (p.movedFrom && *p.movedFrom != p.shown) {
-            // The picture's pixels are on the screen already: the server
-            // shifts them, and only what changed or was off the window
-            // travels.
-            const QRect from = *p.movedFrom;
-            QRegion toSend = p.dirty;
-            if (screenCurrent_ && screen.contains(from)) {
-                target_->copy(from, p.shown.topLeft());
-            } else {
-                toSend = QRect(QPoint(0, 0), p.shown.size());
-            }
-            if (image)
-                for (const QRect& r : toSend) target_->put(*image, r, p.shown.topLeft() + r.topLeft());
-            uncovered += QRegion(from) - p.shown;
-        } else if (image && !p.dirty.isEmpty()) {
-            for (const QRect& r : p.dirty) target_->put(*image, r, p.shown.topLeft() + r.topLeft());
-        }
+        const bool moved = p.movedFrom && *p.movedFrom != p.shown;
         if (p.movedFrom || !p.dirty.isEmpty()) stale_ = screen;
+        if (!moved) {
+            if (!p.image || p.dirty.isEmpty()) continue;
+            for (const QRect& r : p.dirty) target_->put(*p.image, r, p.shown.topLeft() + r.topLeft());
+            // Its copy on the server follows.
+            for (const Stored& st : stored_)
+                if (st.widget == p.widget && st.current)
+                    for (const QRect& r : p.dirty) target_->putInto(st.pixmap, *p.image, r, r.topLeft());
+            continue;
+        }
+        Stored& st = stored(p);
+        const QRect whole(QPoint(0, 0), p.shown.size());
+        if (p.image) {
+            if (!st.current) {
+                target_->putInto(st.pixmap, *p.image, whole, QPoint(0, 0));
+                st.current = true;
+            } else {
+                for (const QRect& r : p.dirty) target_->putInto(st.pixmap, *p.image, r, r.topLeft());
+            }
+        }
+        uncovered += QRegion(*p.movedFrom) - p.shown;
+        if (!st.current) continue;
+        fromStore += p.shown;
+        puts.emplace_back(st.pixmap, p.shown);
     }
+    if (background_) {
+        target_->setBackground(*background_);
+        uncovered = QRegion(screen);
+        stale_ = screen;
+    }
+    // What the moved pictures cover now is theirs to draw.
+    const QRegion toClear = (uncovered - (controls - fromStore)) & screen;
+    if (toClear == QRegion(screen)) {
+        target_->clearAll();
+    } else {
+        for (const QRect& r : toClear) target_->clear(r);
+    }
+    for (const auto& [pixmap, at] : puts) target_->copyFrom(pixmap, QRect(QPoint(0, 0), at.size()), at.topLeft());
 }
 
 // The image's changes and the lines that moved, as a repaint draws the
@@ -321,7 +374,6 @@ void DirectPainter::drawLines(const std::vector<ShownLine>& lines, const QRegion
 
 void DirectPainter::end() {
     if (!target_) return;
-    const QRect screen = window_.rect();
     // The controls: they paint themselves, straight drawing leaves them be.
     QRegion controls;
     for (QObject* o : window_.children()) {
@@ -330,15 +382,7 @@ void DirectPainter::end() {
     }
 
     sendImage(controls);
-
-    QRegion uncovered;
-    sendPictures(uncovered);
-    if (background_) {
-        target_->setBackground(*background_);
-        uncovered = QRegion(screen);
-        stale_ = screen;
-    }
-    for (const QRect& r : uncovered - controls) target_->clear(r);
+    sendPictures(controls);
 
     if (caption_) {
         lastCaption_ = *caption_;
@@ -348,7 +392,6 @@ void DirectPainter::end() {
     }
     target_->flush();
     target_.reset();
-    screenCurrent_ = true;
 }
 
 // The newest caption as the window's title, once a frame of the screen at
@@ -382,7 +425,8 @@ void DirectPainter::sendTitle() {
 }
 
 void DirectPainter::sync() {
-    screenCurrent_ = false;
+    // The toolkit may draw into the pictures now.
+    for (Stored& st : stored_) st.current = false;
     const bool drawn = !stale_.isEmpty();
     for (Picture& p : pictures_) {
         if (!p.widget) continue;
@@ -474,7 +518,6 @@ void DirectPainter::drawWhole() {
     }
     target->flush();
     repaintPending_ = false;
-    screenCurrent_ = true;
 }
 
 bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
@@ -489,7 +532,6 @@ bool DirectPainter::eventFilter(QObject* watched, QEvent* e) {
     } else if (watched == &window_ && e->type() == QEvent::Paint) {
         // Painted now, and put on the screen right after.
         repaintPending_ = false;
-        screenCurrent_ = true;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A timer tick's drawing sent straight to the window on X11: the segment and
-// the moved lines of a window's image, a picture moved by a copy of its own
-// pixels on the screen, a new background cleared by the server, the caption
+// the moved lines of a window's image, a moved picture put at its new place
+// from a copy the server keeps, a new background cleared by the server, the caption
 // set, and one flush. Everything else (the first showing, a resize, a button,
 // an exposure) goes through the toolkit's repaint as before; before the
 // toolkit paints or flushes the window on its own, what went straight to the
@@ -67,11 +67,22 @@ private:
         const QImage* image = nullptr;
     };
     Picture& picture(QWidget* w);
+    // A moved picture's copy on the server (X11Window::createPixmap), brought
+    // up to date by each tick that changes the picture; out of date once the
+    // toolkit may have drawn into it past the ticks.
+    struct Stored {
+        QPointer<QWidget> widget;
+        std::uint32_t pixmap = 0;
+        QSize size;
+        bool current = false;
+    };
+    Stored& stored(const Picture& p);
+    void dropStored();
     void sendImage(const QRegion& controls);
     void drawLines(const std::vector<ShownLine>& lines, const QRegion& controls);
     void sendDrawn(const QRegion& controls);
     const std::vector<QPoint>& dotsAt(std::size_t i, const QLine& l);
-    void sendPictures(QRegion& uncovered);
+    void sendPictures(const QRegion& controls);
     void sendTitle();
     void watchWindow();
     void queueWhole();
@@ -94,13 +105,12 @@ private:
     std::optional<QColor> background_;
     std::optional<std::string> caption_;
     std::vector<Picture> pictures_;
+    std::vector<Stored> stored_;
+    std::optional<X11Window> storedOn_;  // the target the pixmaps were made with
     // Drawn straight since the toolkit last painted: its own copy of the
     // window is out of date there.
     QRect stale_;
     bool captionStale_ = false;
-    // The screen holds what the last tick sent (nothing painted since by the
-    // toolkit, nor handed back to it and not painted yet).
-    bool screenCurrent_ = false;
     bool repaintPending_ = false;
     std::string lastCaption_;
     // The title sent last when, and the newest caption waiting for the

@@ -168,7 +168,13 @@ void X11Window::points(const QColor& c, const std::vector<QPoint>& dots) const {
                    buffer.data());
 }
 
-void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const {
+void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) const { putOn(window_, image, from, to); }
+
+void X11Window::putInto(std::uint32_t pixmap, const QImage& image, const QRect& from, const QPoint& to) const {
+    putOn(pixmap, image, from, to);
+}
+
+void X11Window::putOn(std::uint32_t drawable, const QImage& image, const QRect& from, const QPoint& to) const {
     const QRect r = from.intersected(image.rect());
     if (r.isEmpty()) return;
     const ConnectionState& s = StateOf(Xcb(connection_));
@@ -191,7 +197,7 @@ void X11Window::put(const QImage& image, const QRect& from, const QPoint& to) co
             for (int i = 0; i < n; ++i, row += stride)
                 std::memcpy(rows.data() + rowBytes * std::size_t(i), row, rowBytes);
         }
-        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, format_.gc, std::uint16_t(r.width()),
+        xcb_put_image(Xcb(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, format_.gc, std::uint16_t(r.width()),
                       std::uint16_t(n), std::int16_t(to.x() + r.x() - from.x()),
                       std::int16_t(to.y() + y - from.y()), 0, format_.depth, std::uint32_t(rows.size()), rows.data());
     }
@@ -204,6 +210,27 @@ void X11Window::copy(const QRect& from, const QPoint& to) const {
                   std::uint16_t(from.height()));
 }
 
+std::uint32_t X11Window::createPixmap(const QSize& size) const {
+    const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
+    xcb_create_pixmap(Xcb(connection_), format_.depth, pixmap, window_, std::uint16_t(size.width()),
+                      std::uint16_t(size.height()));
+    return pixmap;
+}
+
+void X11Window::free(std::uint32_t pixmap) const { xcb_free_pixmap(Xcb(connection_), pixmap); }
+
+void X11Window::copyFrom(std::uint32_t pixmap, const QRect& from, const QPoint& to) const {
+    if (from.isEmpty()) return;
+    xcb_copy_area(Xcb(connection_), pixmap, window_, format_.gc, std::int16_t(from.x()), std::int16_t(from.y()),
+                  std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
+                  std::uint16_t(from.height()));
+}
+
+bool X11Window::connected() const {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() == connection_;
+}
+
 void X11Window::setBackground(const QColor& c) const {
     const std::uint32_t colour = pixel(c);
     xcb_change_window_attributes(Xcb(connection_), window_, XCB_CW_BACK_PIXEL, &colour);
@@ -214,6 +241,8 @@ void X11Window::clear(const QRect& r) const {
     xcb_clear_area(Xcb(connection_), 0, window_, std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
                    std::uint16_t(r.height()));
 }
+
+void X11Window::clearAll() const { xcb_clear_area(Xcb(connection_), 0, window_, 0, 0, 0, 0); }
 
 X11Window::TextProperty X11Window::legacyName(const std::string& utf8) const {
     auto convert = [this](const std::string& text) {

@@ -43,6 +43,21 @@ public:
     void put(const QImage& image, const QRect& from, const QPoint& to) const;
     // Copies the window's own pixels under `from` to `to`.
     void copy(const QRect& from, const QPoint& to) const;
+
+    // An image kept on the server beside the window (its screen and depth),
+    // for a picture that moves: the server puts it at each new place from
+    // there, as fast as it fills, where a copy of the window's own pixels
+    // to a place that overlaps them costs it several times that. Freed
+    // with free(), or by the server when the connection ends.
+    std::uint32_t createPixmap(const QSize& size) const;
+    void free(std::uint32_t pixmap) const;
+    // put() into a pixmap of createPixmap's, and the pixmap's pixels under
+    // `from` copied to `to` on the window.
+    void putInto(std::uint32_t pixmap, const QImage& image, const QRect& from, const QPoint& to) const;
+    void copyFrom(std::uint32_t pixmap, const QRect& from, const QPoint& to) const;
+    // True while this target's connection is the program's: a pixmap made
+    // on it can still be freed.
+    bool connected() const;
     // The pixel of a colour in the window's visual.
     std::uint32_t pixel(const QColor& c) const;
     // Dots and filled rectangles of one colour on the window.
@@ -51,6 +66,9 @@ public:
     void setBackground(const QColor& c) const;
     // Clears r to the window's background.
     void clear(const QRect& r) const;
+    // Clears the whole window to its background: one fill of the server's,
+    // cheaper than the same area in several rectangles.
+    void clearAll() const;
     // The window's title as the toolkit sets it (WM_NAME in the locale's
     // text form, _NET_WM_NAME in UTF-8), without touching the toolkit.
     void setTitle(const std::string& utf8) const;
@@ -67,6 +85,7 @@ public:
     TextProperty legacyName(const std::string& utf8) const;
 
 private:
+    void putOn(std::uint32_t drawable, const QImage& image, const QRect& from, const QPoint& to) const;
     X11Window(void* connection, void* display, std::uint32_t window, const Format& format)
         : connection_(connection), display_(display), window_(window), format_(format) {}
     void* connection_;
