@@ -1,7 +1,8 @@
 // The running saver on a real X server: what the server shows is the
 // background colour of the tick with the picture where the tick put it,
-// after ticks that moved the picture by copying it on the screen, after a
-// bounce off an edge, a new cycle that clears the picture, and an exposure.
+// after ticks that moved the picture, after a bounce off an edge, a new
+// cycle that clears the picture, an exposure, and a change of the picture
+// between ticks.
 // Run by on_own_xvfb.sh.
 #include <QGuiApplication>
 
@@ -77,6 +78,12 @@ TEST_F(SaverScreenTest, ShowsTheTicksBackgroundAndPicture) {
     EXPECT_EQ(Check(), "") << "exposed";
     Ticks(30);
     EXPECT_EQ(Check(), "") << "ticking after the exposure";
+    // Drawn into between ticks: the ticks after it move the picture as it
+    // is now, not as the last tick left it.
+    window().Picture1.Cls();
+    ProcessEvents();
+    Ticks(5);
+    EXPECT_EQ(Check(), "") << "cleared between ticks";
 }
 
 }  // namespace
