@@ -225,8 +225,8 @@ void BoardArguments(benchmark::internal::Benchmark* b) {
 // The running board against a bare client that every 3 ms draws one
 // segment, takes the four lines down and draws them at their new places and
 // sets the title, both with the same m and n: CPU of each with its X server
-// (a fresh Xvfb for every measurement) over the same time, in rounds that
-// alternate which goes first, and the board's peak memory (VmHWM). The
+// (each on a fresh Xvfb of its own, both running, measured in turn in
+// slices: xsession::CompareWithFloor), and the board's peak memory (VmHWM). The
 // goal: the board at most 1.5 times its floor, at small and at large m and
 // n alike. Arguments: rounds, seconds, multipliers.
 void BM_BoardAgainstFloor(benchmark::State& state) {

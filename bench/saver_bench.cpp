@@ -115,8 +115,8 @@ std::vector<double> Peaks(const std::vector<xsession::Cost>& costs) {
 
 // Pendara.scr against a bare client that every 20 ms sets a new background
 // pixel on a full-screen window, clears it and puts the square at its next
-// place: CPU of each with its X server (a fresh Xvfb for every measurement)
-// over the same time, in rounds that alternate which goes first, and the
+// place: CPU of each with its X server (each on a fresh Xvfb of its own, both
+// running, measured in turn in slices: xsession::CompareWithFloor), and the
 // peak memory of each. The goal: the saver at most 1.15 times its floor at
 // 1920 x 1080 (no worse than that at the larger screens). Arguments:
 // rounds, seconds, screen (an index into kScreens).
@@ -130,7 +130,7 @@ void BM_SaverAgainstFloor(benchmark::State& state) {
     state.SetLabel(screen);
 }
 BENCHMARK(BM_SaverAgainstFloor)
-    ->Args({6, 10, 0})
+    ->Args({10, 6, 0})
     ->Args({2, 5, 1})
     ->Args({2, 5, 2})
     ->Iterations(1)

@@ -2,7 +2,7 @@
 // Running a program on an Xvfb of its own and reading what it costs: the CPU
 // time of the program and of its X server (from /proc), and the
 // comparison of a program against a bare client that does the least the same
-// work needs, in rounds that alternate which of the two goes first.
+// work needs, both running at once and measured in turn in short slices.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -185,22 +186,33 @@ struct Cost {
 // once it is running its steady work, or -1.
 using Launcher = std::function<pid_t(const std::string& display, const fs::path& dir)>;
 
-// One measurement: a fresh server of the size given, the client started,
-// `settle` seconds to get past its start, then `seconds` seconds measured.
-inline std::optional<Cost> Measure(const Launcher& launch, const fs::path& dir, int seconds, double settle = 1.0,
-                                   const std::string& size = "1920x1080") {
-    Xvfb server(dir, size);
-    if (!server.ok()) return std::nullopt;
-    const pid_t client = launch(server.display(), dir);
-    if (client <= 0) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
-    const double c0 = CpuSeconds(client), x0 = CpuSeconds(server.pid());
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    Cost cost{CpuSeconds(client) - c0, CpuSeconds(server.pid()) - x0, PeakMegabytes(client)};
-    const bool alive = Running(client);
-    Stop(client);
-    if (!alive) return std::nullopt;
-    return cost;
+// A client started on a fresh server of its own, running its steady work.
+struct Session {
+    std::unique_ptr<Xvfb> server;
+    pid_t client = -1;
+    double cpu = 0, serverCpu = 0;  // summed over the slices measured
+    bool ok() const { return client > 0; }
+};
+
+inline Session Open(const Launcher& launch, const fs::path& dir, const std::string& size) {
+    Session s;
+    s.server = std::make_unique<Xvfb>(dir, size);
+    if (!s.server->ok()) return s;
+    s.client = launch(s.server->display(), dir);
+    return s;
+}
+
+// One slice of `seconds` of s, the other stopped meanwhile (its server then
+// has nothing to do): the CPU of s's client and server over it. The client
+// just woken gets a moment to tick again first.
+inline void MeasureSlice(Session& s, Session& other, double seconds) {
+    kill(other.client, SIGSTOP);
+    kill(s.client, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double c0 = CpuSeconds(s.client), x0 = CpuSeconds(s.server->pid());
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    s.cpu += CpuSeconds(s.client) - c0;
+    s.serverCpu += CpuSeconds(s.server->pid()) - x0;
 }
 
 inline double Median(std::vector<double> v) {
@@ -217,26 +229,56 @@ struct Comparison {
     bool ok = false;
 };
 
-// `rounds` rounds; each measures the program and the floor client once, on a
-// fresh server each, the program first in even rounds and second in odd ones,
-// so that a change of the machine's load falls on both alike.
+// `rounds` rounds. In each the program and the floor client run at once,
+// each on a fresh server of its own, and after `settle` seconds are
+// measured in turn, in slices of half a second (`seconds` in all for each)
+// while the other is stopped: on this kind of load (the server filling a
+// screen of memory a tick) the machine's speed drifts by half within
+// seconds as its neighbours' traffic comes and goes, and slices taken in
+// turn let that drift fall on both alike, where whole runs one after the
+// other gave ratios from 0.7 to 1.9 between identical clients. Which of the
+// two starts and is measured first alternates from round to round.
 inline Comparison CompareWithFloor(const Launcher& program, const Launcher& floor, const fs::path& dir, int rounds,
-                                   int seconds, const std::string& size = "1920x1080") {
+                                   int seconds, const std::string& size = "1920x1080", double settle = 1.0) {
+    constexpr double kSlice = 0.5;
+    const int slices = std::max(1, static_cast<int>(seconds / kSlice));
     Comparison c;
     for (int round = 0; round < rounds; ++round) {
         c.loads.push_back(LoadAverage());
-        std::optional<Cost> p, f;
-        if (round % 2 == 0) {
-            p = Measure(program, dir, seconds, 1.0, size);
-            f = Measure(floor, dir, seconds, 1.0, size);
+        const bool programFirst = round % 2 == 0;
+        Session p, f;
+        if (programFirst) {
+            p = Open(program, dir, size);
+            f = Open(floor, dir, size);
         } else {
-            f = Measure(floor, dir, seconds, 1.0, size);
-            p = Measure(program, dir, seconds, 1.0, size);
+            f = Open(floor, dir, size);
+            p = Open(program, dir, size);
         }
-        if (!p || !f || f->total() <= 0) return c;
-        c.program.push_back(*p);
-        c.floor.push_back(*f);
-        c.ratios.push_back(p->total() / f->total());
+        if (!p.ok() || !f.ok()) {
+            Stop(p.client);
+            Stop(f.client);
+            return c;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+        for (int i = 0; i < slices; ++i) {
+            if (programFirst) {
+                MeasureSlice(p, f, kSlice);
+                MeasureSlice(f, p, kSlice);
+            } else {
+                MeasureSlice(f, p, kSlice);
+                MeasureSlice(p, f, kSlice);
+            }
+        }
+        kill(p.client, SIGCONT);
+        kill(f.client, SIGCONT);
+        const bool alive = Running(p.client) && Running(f.client);
+        const Cost pc{p.cpu, p.serverCpu, PeakMegabytes(p.client)}, fc{f.cpu, f.serverCpu, PeakMegabytes(f.client)};
+        Stop(p.client);
+        Stop(f.client);
+        if (!alive || fc.total() <= 0) return c;
+        c.program.push_back(pc);
+        c.floor.push_back(fc);
+        c.ratios.push_back(pc.total() / fc.total());
     }
     c.ok = rounds > 0;
     return c;
