@@ -235,9 +235,9 @@ struct Comparison {
 // while the other is stopped: on this kind of load (the server filling a
 // screen of memory a tick) the machine's speed drifts by half within
 // seconds as its neighbours' traffic comes and goes, and slices taken in
-// turn let that drift fall on both alike, where whole runs one after the
-// other gave ratios from 0.7 to 1.9 between identical clients. Which of the
-// two starts and is measured first alternates from round to round.
+// turn let that drift fall on both alike (whole runs one after the other
+// scattered a round's ratio from 0.7 to 1.9). Which of the two starts and
+// is measured first alternates from round to round.
 inline Comparison CompareWithFloor(const Launcher& program, const Launcher& floor, const fs::path& dir, int rounds,
                                    int seconds, const std::string& size = "1920x1080", double settle = 1.0) {
     constexpr double kSlice = 0.5;
