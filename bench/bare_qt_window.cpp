@@ -2,11 +2,14 @@
 // window like Pendara's main window (a label, two entry boxes, a list,
 // sixteen buttons, in the main window's place, size and window flags, with
 // Japanese text in the fonts the main window names) and nothing else: no
-// toolkit of ours, no drawing, no printing. On Wayland it takes the choice
-// of title bars the programs take for their first window: where the
-// compositor offers to draw them (xdg-decoration) and the user has set
-// neither of Qt's variables for this, Qt is told to draw none. It runs until
-// it is closed or killed.
+// toolkit of ours, no drawing, no printing. It runs until it is closed or
+// killed.
+//
+// With --title-bars-by-compositor it is set up on Wayland as the programs
+// set themselves up where the compositor offers to draw title bars
+// (xdg-decoration): Qt is told to draw none, unless the user has set Qt's
+// own variables for this. The caller says so, since it knows its compositor;
+// elsewhere the option changes nothing.
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -14,8 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-#include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
 
 #include <array>
 #include <cstring>
@@ -36,31 +37,6 @@ constexpr std::array<Place, 16> kButtons = {{
     {"10倍", 70, 147, 57, 19},    {"二乗", 133, 147, 57, 19},   {"平方根", 196, 147, 57, 19},
     {"クリア", 7, 171, 246, 19},
 }};
-
-void Global(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
-    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) *static_cast<bool*>(data) = true;
-}
-void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
-const wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
-
-// Whether the compositor draws title bars: the globals listed on a queue of
-// their own, one round trip, as the programs ask.
-bool CompositorDrawsTitleBars() {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-    if (!display) return false;
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
-    wl_registry* registry = wl_display_get_registry(wrapped);
-    wl_proxy_wrapper_destroy(wrapped);
-    bool offered = false;
-    wl_registry_add_listener(registry, &kRegistryListener, &offered);
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
-    wl_registry_destroy(registry);
-    wl_event_queue_destroy(queue);
-    return answered && offered;
-}
 
 }  // namespace
 
@@ -87,9 +63,10 @@ int main(int argc, char** argv) {
         button->setGeometry(b.left, b.top, b.width, b.height);
     }
     // Qt settles who draws title bars when the first window is shown.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+    const bool byCompositor = argc > 1 && std::strcmp(argv[1], "--title-bars-by-compositor") == 0;
+    if (byCompositor && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") &&
-        !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") && CompositorDrawsTitleBars())
+        !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     window.show();
     return app.exec();

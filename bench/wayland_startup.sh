@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up and memory on Wayland against the bare Qt program (bare_qt_window,
-# which takes the programs' choice of title bars): Pendara', Pendara.scr /C
+# Start-up and memory on Wayland against the bare Qt program (bare_qt_window
+# --title-bars-by-compositor, set up as the programs set themselves up under
+# sway, which draws their title bars): Pendara', Pendara.scr /C
 # and the bare one, each start on a headless sway of its own (1920 x 1080,
 # pixman renderer), as its ordinary user, in ROUNDS rounds (default 10) that
 # alternate the order (Pendara', bare, /C; then /C, bare, Pendara').
@@ -94,7 +95,8 @@ measure() {
   case $who in
     figure) command=("$app/Pendara'") ;;
     saver) command=("$app/Pendara.scr" /C) ;;
-    bare) command=("$app/bare_qt_window") ;;
+    # sway offers xdg-decoration: the programs leave their title bars to it.
+    bare) command=("$app/bare_qt_window" --title-bars-by-compositor) ;;
   esac
   # The shell writes its time and its process id (the program's, after the
   # exec) to descriptor 3, then becomes the program.
