@@ -4,6 +4,12 @@
 // Japanese text in the fonts the main window names) and nothing else: no
 // toolkit of ours, no drawing, no printing. It runs until it is closed or
 // killed.
+//
+// With --title-bars-by-compositor it is set up on Wayland as the programs
+// set themselves up where the compositor offers to draw title bars
+// (xdg-decoration): Qt is told to draw none, unless the user has set Qt's
+// own variables for this. The caller says so, since it knows its compositor;
+// elsewhere the option changes nothing.
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -13,6 +19,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +62,12 @@ int main(int argc, char** argv) {
         auto* button = new QPushButton(QString::fromUtf8(b.text), &window);
         button->setGeometry(b.left, b.top, b.width, b.height);
     }
+    // Qt settles who draws title bars when the first window is shown.
+    const bool byCompositor = argc > 1 && std::strcmp(argv[1], "--title-bars-by-compositor") == 0;
+    if (byCompositor && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") &&
+        !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     window.show();
     return app.exec();
 }

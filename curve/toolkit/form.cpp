@@ -403,11 +403,8 @@ void Form::Show() {
         const native::FirstWindow first(design_.border != Border::None);
         widget_->show();
     }
-    // The icon follows the window onto the screen: reading its six sizes and
-    // handing them to the X server held the first window back by some
-    // milliseconds. Window managers take it up when it comes.
-    if (design_.icon && !widget_->testAttribute(Qt::WA_SetWindowIcon))
-        QTimer::singleShot(0, widget_, [w = widget_] { w->setWindowIcon(ProgramIcon()); });
+    // Window managers take the icon up when it comes.
+    if (design_.icon && !widget_->testAttribute(Qt::WA_SetWindowIcon)) GiveProgramIconOnceShown(*widget_);
     if (maximized_ && design_.border == Border::None && widget_->windowHandle()) {
         // Moved to another screen (its own gone, or the compositor's
         // choice): it covers that one.

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+class QWidget;
+
 namespace pendara::toolkit {
 
 // The icon drawn at size x size pixels (32 is the design size; below 24
@@ -17,5 +19,11 @@ QString ProgramIconSvg();
 // The icon at the sizes a window's icon comes in, as they were drawn when
 // the program was built.
 QIcon ProgramIcon();
+// Gives the shown window the program's icon once it is on the screen, unless
+// it has an icon of its own by then: reading the six sizes (and on X11
+// handing them to the server) held the first window back by a millisecond
+// or more. On X11 the icon follows the mapping at once; on Wayland, where a
+// window is on the screen only with its first frame, it follows that frame.
+void GiveProgramIconOnceShown(QWidget& window);
 
 }  // namespace pendara::toolkit

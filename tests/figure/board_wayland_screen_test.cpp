@@ -115,6 +115,13 @@ TEST_F(BoardWaylandScreenTest, ShowsWhatARepaintDrawsAndTheNewestCaption) {
 // one before): the board keeps its drawing, θ and its buttons, takes the
 // new scale's dots, and its ticks go on as a repaint draws them, the
 // figure where it was.
+// On Wayland the icon waits for the window's first frame: it must come all
+// the same, at all six sizes.
+TEST_F(BoardWaylandScreenTest, TakesTheProgramsIconOnceOnTheOutput) {
+    EXPECT_TRUE(EventuallyHolds([] { return Widget().windowIcon().availableSizes().size() == 6; }))
+        << Widget().windowIcon().availableSizes().size() << " sizes";
+}
+
 TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
     struct Row {
         const char* name;

@@ -3,8 +3,10 @@
 // real display and without waiting.
 #include <QScreen>
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QLabel>
 #include <QWidget>
@@ -117,6 +119,33 @@ TEST_F(ToolkitTest, AWindowAtItsDesignPlaceOpensWhereItCanBeSeen) {
         else
             EXPECT_EQ(f.Widget()->frameGeometry().topLeft(), screen.topLeft()) << row.name;
         EXPECT_TRUE(shown.intersects(screen)) << row.name;
+        f.Unload();
+    }
+}
+
+// The icon comes after the window is shown, so that a program's own icon
+// set meanwhile must stay.
+TEST_F(ToolkitTest, AShownWindowTakesTheProgramsIconUnlessItHasOneOfItsOwn) {
+    QPixmap own(24, 24);
+    own.fill(Qt::red);
+    struct Row {
+        const char* name;
+        bool designIcon;
+        bool ownIconAfterShow;
+        QList<QSize> sizes;
+    };
+    const QList<QSize> programSizes = {QSize(16, 16),   QSize(32, 32),   QSize(48, 48),
+                                       QSize(64, 64),   QSize(128, 128), QSize(256, 256)};
+    for (const Row& row : {Row{"with the design's icon", true, false, programSizes},
+                           Row{"without one", false, false, {}},
+                           Row{"given one of its own once shown", true, true, {QSize(24, 24)}}}) {
+        FormDesign design = TestDesign();
+        design.icon = row.designIcon;
+        TestForm f(design);
+        f.Show();
+        if (row.ownIconAfterShow) f.Widget()->setWindowIcon(QIcon(own));
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(f.Widget()->windowIcon().availableSizes(), row.sizes) << row.name;
         f.Unload();
     }
 }
