@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <unistd.h>
 #include <wchar.h>
@@ -44,15 +46,41 @@ QRect Span(const QPoint& a, const QPoint& b) {
 
 bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 
+// The last-level cache's size as the system reports it for the first CPU;
+// the processor's own word where there is no such report. A virtual
+// machine's processor may name the whole host's cache, many times what one
+// CPU reaches.
+std::size_t LastLevelCache() {
+    std::size_t best = 0;
+    int bestLevel = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
+        std::FILE* level = std::fopen((dir + "level").c_str(), "r");
+        if (!level) break;
+        int l = 0;
+        const bool read = std::fscanf(level, "%d", &l) == 1;
+        std::fclose(level);
+        std::FILE* size = std::fopen((dir + "size").c_str(), "r");
+        if (!size) continue;
+        unsigned long kb = 0;
+        char unit = 'K';
+        const int got = std::fscanf(size, "%lu%c", &kb, &unit);
+        std::fclose(size);
+        if (!read || got < 1 || l < bestLevel) continue;
+        const std::size_t bytes = kb << (unit == 'M' ? 20 : unit == 'G' ? 30 : 10);
+        if (l > bestLevel || bytes > best) best = bytes, bestLevel = l;
+    }
+    if (best > 0) return best;
+    const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
+}
+
 // Whether buffers of this many bytes in all outgrow the last-level cache:
 // then a buffer the compositor held meanwhile is no longer cached when it
 // is drawn again. Where they fit, it is, and ordinary stores into it beat
 // streaming ones.
 bool OutgrowsCache(std::size_t bytes) {
-    static const std::size_t cache = [] {
-        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
-        return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
-    }();
+    static const std::size_t cache = LastLevelCache();
     return bytes > cache;
 }
 
@@ -80,6 +108,23 @@ void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel, bool stream = fa
 #endif
     static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a wchar_t is a pixel");
     wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), n);
+}
+
+// n pixels copied; with `stream`, as Fill's streaming stores do.
+void Copy(std::uint32_t* to, const std::uint32_t* from, std::size_t n, bool stream) {
+#if defined(__x86_64__)
+    if (stream) {
+        for (; (reinterpret_cast<std::uintptr_t>(to) & 15) && n > 0; --n) *to++ = *from++;
+        for (; n >= 8; n -= 8, to += 8, from += 8) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4)));
+        }
+        for (; n > 0; --n) *to++ = *from++;
+        return;
+    }
+#endif
+    std::memcpy(to, from, n * 4);
 }
 
 // The streaming stores seen by every reader of the buffer.
@@ -453,15 +498,20 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     }
     for (QRect& r : stale) r = r.intersected(bounds);
 
-    // The base: the window's image, or its background, under the pictures'
-    // places left out (they cover it).
+    // The base: the window's image, or its background. Where the buffers
+    // stay cached, the background goes under the pictures too: a picture
+    // then lands on lines already cached, where a copy into lines that are
+    // not reads each first and costs about twice as much. Where they do not,
+    // the pictures' places are left out and the pictures streamed in.
+    bool stream = false;
     if (!image) {
         QRegion region;
         for (const QRect& r : stale) region += r;
         std::size_t bytes = 0;
         if (surface_)
             for (const auto& b : surface_->buffers()) bytes += std::size_t(b->size.width()) * b->size.height() * 4;
-        FillRegion(pixels, stride, region - opaque, fill, OutgrowsCache(bytes));
+        stream = OutgrowsCache(bytes);
+        FillRegion(pixels, stride, stream ? region - opaque : region, fill, stream);
     } else {
         const uchar* const bits = image->constBits();
         const qsizetype bytesPerLine = image->bytesPerLine();
@@ -545,10 +595,10 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
                 const QRect part = r.intersected(c.rect).intersected(QRect(c.rect.topLeft(), from.size()));
                 if (part.isEmpty()) continue;
                 for (int y = part.top(); y <= part.bottom(); ++y)
-                    std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride + part.left(),
-                                reinterpret_cast<const std::uint32_t*>(from.constScanLine(y - c.rect.top())) +
-                                    (part.left() - c.rect.left()),
-                                static_cast<std::size_t>(part.width()) * 4);
+                    Copy(pixels + static_cast<std::ptrdiff_t>(y) * stride + part.left(),
+                         reinterpret_cast<const std::uint32_t*>(from.constScanLine(y - c.rect.top())) +
+                             (part.left() - c.rect.left()),
+                         static_cast<std::size_t>(part.width()), stream);
             }
         } else if (c.redrawn) {
             c.widget->render(&paintOn(), c.rect.topLeft(), QRegion(), QWidget::DrawChildren);
