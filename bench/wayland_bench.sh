@@ -31,9 +31,12 @@
 # program's place: its ratios show what the harness itself scatters.
 #   bench/wayland_bench.sh [--build-dir DIR] [--rounds N] [--board-seconds N]
 #                          [--slice S] [--only saver|board] [--output WxH]...
-#                          [--floor-twice] [--env NAME=VALUE]... [SECONDS]
+#                          [--floor-twice] [--against-saver PATH]
+#                          [--env NAME=VALUE]... [SECONDS]
 #
 # --output measures the saver on that output only (repeated: on each).
+# --against-saver puts another build of Pendara.scr in its floor's place
+# (the ratios are then this build's against that one's).
 #
 # --env sets a variable for the programs (not the floor clients), e.g.
 # QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none. Uses the optimised build in
@@ -49,6 +52,7 @@ slice=0.5
 settle=0.1
 only=""
 floor_twice=""
+against=""
 envs=()
 outputs=()
 usage() { sed -n '2,40s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
@@ -62,6 +66,9 @@ while [ $# -gt 0 ]; do
       [[ ${2-} =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "wayland_bench.sh: --slice takes seconds, not '${2-}'" >&2; exit 2; }
       slice=$2; shift ;;
     --floor-twice) floor_twice=1 ;;
+    --against-saver)
+      [ -x "${2-}" ] || { echo "wayland_bench.sh: --against-saver takes a program, not '${2-}'" >&2; exit 2; }
+      against=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift ;;
     --output)
       [[ ${2-} =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "wayland_bench.sh: --output takes WxH, not '${2-}'" >&2; exit 2; }
       outputs+=("$2"); shift ;;
@@ -95,6 +102,7 @@ app=$(test_user_dir "$work")
 chmod 0755 "$app"
 cp "$build/bench/board_bench" "$build/bench/wayland_saver_floor" "$build/bench/wayland_board_floor" \
   "$build/saver/Pendara.scr" "$build/figure/Pendara'" "$root/saver/Pendara.ini" "$app/"
+[ -z "$against" ] || { mkdir "$app/against"; cp "$against" "$app/against/Pendara.scr"; cp "$root/saver/Pendara.ini" "$app/against/"; }
 echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg), $(nproc) CPUs"
 [ ${#envs[@]} -eq 0 ] || echo "the programs' environment: ${envs[*]}"
 [ -z "$floor_twice" ] || echo "each floor against itself: the programs' lines are a second floor's"
@@ -149,7 +157,12 @@ start_side() {
   [ -z "$floor_twice" ] || as=floor
   case ${kind%@*}/$as in
     saver/program) wl env "${envs[@]}" "$app/Pendara.scr" /S >"$work/$who.log" 2>&1 & name=Form1 ;;
-    saver/floor) wl "$app/wayland_saver_floor" >"$work/$who.log" 2>&1 & name=wayland_saver_floor ;;
+    saver/floor)
+      if [ -n "$against" ]; then
+        wl env "${envs[@]}" "$app/against/Pendara.scr" /S >"$work/$who.log" 2>&1 & name=Form1
+      else
+        wl "$app/wayland_saver_floor" >"$work/$who.log" 2>&1 & name=wayland_saver_floor
+      fi ;;
     board*/program) wl env "${envs[@]}" "$app/Pendara'" >"$work/$who.log" 2>&1 & name=$board_title ;;
     board*/floor) wl "$app/wayland_board_floor" $m $n >"$work/$who.log" 2>&1 & name=$board_title ;;
   esac
@@ -214,6 +227,16 @@ measure_round() {
     slice_of "$first"
     slice_of "$second"
   done
+  # A client that went (the saver ends at a pointer's move, which a
+  # compositor's new layout can bring) spoils the round: it is run again.
+  for who in program floor; do
+    if ! kill -0 "${side_pid[$who]}" 2>/dev/null; then
+      echo "  round $round: the $who's client ended during it ($(tail -n 1 "$work/$who.log")); the round goes again"
+      stop_side program
+      stop_side floor
+      return 1
+    fi
+  done
   local load a1 peak libraries
   load=$(cut -d ' ' -f 1 /proc/loadavg)
   for who in program floor; do
@@ -246,6 +269,7 @@ total_of() { awk -v kind="$1" -v who="$2" '$1 == kind && $2 == who { print $4 + 
 summary() {
   local kind=$1 program=$2 floor=$3 time=$4 who label
   [ -z "$floor_twice" ] || program="$floor, 2nd"
+  [ -z "$against" ] || [ "${kind%@*}" != saver ] || floor="the other Pendara.scr"
   echo "-- $kind, medians of $rounds rounds of $time s"
   printf '  %-22s %9s %13s %8s %8s %8s %6s  %s\n' "" client_s compositor_s total_s ticks/s peak_MB load "GL/EGL libraries"
   for who in program floor; do
@@ -266,7 +290,13 @@ summary() {
 run() {
   local kind=$1 time=$2 r
   echo "== the $kind against its floor: $rounds rounds of $time s each in slices of $slice s, each round on fresh compositors"
-  for r in $(seq 1 "$rounds"); do measure_round "$kind" "$r" "$time"; done
+  for r in $(seq 1 "$rounds"); do
+    local tries=3
+    until measure_round "$kind" "$r" "$time"; do
+      tries=$((tries - 1))
+      [ "$tries" -gt 0 ] || { echo "wayland_bench.sh: the $kind's round $r failed three times" >&2; exit 1; }
+    done
+  done
 }
 
 [ ${#outputs[@]} -gt 0 ] || outputs=(1920x1080 3840x2160 7680x4320)
