@@ -179,12 +179,19 @@ start_side() {
   side_pid[$who]=$(sway_window_field "$name" pid)
   side_cpu[$who]=0 side_comp[$who]=0 side_run[$who]=0
 }
-# Ends the side's client and compositor; a stopped client goes on first, so
-# that it sees the signal.
+# The process and everything it started go on.
+cont_tree() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do cont_tree "$child"; done
+  kill -CONT "$1" 2>/dev/null || true
+}
+# Ends the side's client and compositor. Everything stopped goes on first,
+# so that it sees the signal: the client, and runuser, which stops itself
+# when its child stops and would otherwise never reap it.
 stop_side() {
   [ -n "${side_sway[$1]:-}" ] || return 0
   use_side "$1"
-  kill -CONT "${side_pid[$1]}" 2>/dev/null || true
+  cont_tree "$app_pid"
   stop_app
   stop_sway
   side_sway[$1]=""
