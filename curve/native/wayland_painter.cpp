@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <tuple>
 #include <unistd.h>
 #include <wchar.h>
@@ -46,41 +44,15 @@ QRect Span(const QPoint& a, const QPoint& b) {
 
 bool Straight(const QLine& l) { return l.dx() == 0 || l.dy() == 0; }
 
-// The last-level cache's size as the system reports it for the first CPU;
-// the processor's own word where there is no such report. A virtual
-// machine's processor may name the whole host's cache, many times what one
-// CPU reaches.
-std::size_t LastLevelCache() {
-    std::size_t best = 0;
-    int bestLevel = 0;
-    for (int i = 0; i < 8; ++i) {
-        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
-        std::FILE* level = std::fopen((dir + "level").c_str(), "r");
-        if (!level) break;
-        int l = 0;
-        const bool read = std::fscanf(level, "%d", &l) == 1;
-        std::fclose(level);
-        std::FILE* size = std::fopen((dir + "size").c_str(), "r");
-        if (!size) continue;
-        unsigned long kb = 0;
-        char unit = 'K';
-        const int got = std::fscanf(size, "%lu%c", &kb, &unit);
-        std::fclose(size);
-        if (!read || got < 1 || l < bestLevel) continue;
-        const std::size_t bytes = kb << (unit == 'M' ? 20 : unit == 'G' ? 30 : 10);
-        if (l > bestLevel || bytes > best) best = bytes, bestLevel = l;
-    }
-    if (best > 0) return best;
-    const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
-    return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
-}
-
 // Whether buffers of this many bytes in all outgrow the last-level cache:
 // then a buffer the compositor held meanwhile is no longer cached when it
 // is drawn again. Where they fit, it is, and ordinary stores into it beat
 // streaming ones.
 bool OutgrowsCache(std::size_t bytes) {
-    static const std::size_t cache = LastLevelCache();
+    static const std::size_t cache = [] {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE), l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return static_cast<std::size_t>(l3 > 0 ? l3 : l2 > 0 ? l2 : 8L << 20);
+    }();
     return bytes > cache;
 }
 
@@ -110,11 +82,17 @@ void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel, bool stream = fa
     wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), n);
 }
 
-// n pixels copied; with `stream`, as Fill's streaming stores do.
-void Copy(std::uint32_t* to, const std::uint32_t* from, std::size_t n, bool stream) {
+// n pixels copied, a long run on x86-64 by streaming stores: a picture's
+// place in the buffer is no longer cached when it is drawn again (the
+// compositor held the buffer meanwhile, and the fill around it does not
+// keep it), and an ordinary copy reads each line before writing it. The
+// saver's frame at 1920 x 1080 costs about a twentieth less so.
+// StoresDone() before the buffer goes to the compositor.
+void CopyStreamed(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 #if defined(__x86_64__)
-    if (stream) {
-        for (; (reinterpret_cast<std::uintptr_t>(to) & 15) && n > 0; --n) *to++ = *from++;
+    constexpr std::size_t kLongRun = 64;
+    if (n >= kLongRun) {
+        for (; reinterpret_cast<std::uintptr_t>(to) & 15; --n) *to++ = *from++;
         for (; n >= 8; n -= 8, to += 8, from += 8) {
             _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
             _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4),
@@ -498,20 +476,15 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
     }
     for (QRect& r : stale) r = r.intersected(bounds);
 
-    // The base: the window's image, or its background. Where the buffers
-    // stay cached, the background goes under the pictures too: a picture
-    // then lands on lines already cached, where a copy into lines that are
-    // not reads each first and costs about twice as much. Where they do not,
-    // the pictures' places are left out and the pictures streamed in.
-    bool stream = false;
+    // The base: the window's image, or its background, under the pictures'
+    // places left out (they cover it).
     if (!image) {
         QRegion region;
         for (const QRect& r : stale) region += r;
         std::size_t bytes = 0;
         if (surface_)
             for (const auto& b : surface_->buffers()) bytes += std::size_t(b->size.width()) * b->size.height() * 4;
-        stream = OutgrowsCache(bytes);
-        FillRegion(pixels, stride, stream ? region - opaque : region, fill, stream);
+        FillRegion(pixels, stride, region - opaque, fill, OutgrowsCache(bytes));
     } else {
         const uchar* const bits = image->constBits();
         const qsizetype bytesPerLine = image->bytesPerLine();
@@ -595,10 +568,10 @@ void WaylandPainter::compose(std::vector<QRect> stale, bool all, const QSize& si
                 const QRect part = r.intersected(c.rect).intersected(QRect(c.rect.topLeft(), from.size()));
                 if (part.isEmpty()) continue;
                 for (int y = part.top(); y <= part.bottom(); ++y)
-                    Copy(pixels + static_cast<std::ptrdiff_t>(y) * stride + part.left(),
-                         reinterpret_cast<const std::uint32_t*>(from.constScanLine(y - c.rect.top())) +
-                             (part.left() - c.rect.left()),
-                         static_cast<std::size_t>(part.width()), stream);
+                    CopyStreamed(pixels + static_cast<std::ptrdiff_t>(y) * stride + part.left(),
+                                 reinterpret_cast<const std::uint32_t*>(from.constScanLine(y - c.rect.top())) +
+                                     (part.left() - c.rect.left()),
+                                 static_cast<std::size_t>(part.width()));
             }
         } else if (c.redrawn) {
             c.widget->render(&paintOn(), c.rect.topLeft(), QRegion(), QWidget::DrawChildren);
