@@ -290,7 +290,9 @@ summary() {
   # Each round's program total over its floor's.
   awk -v kind="$kind" '$1 == kind { t[$2 " " $3] = $4 + $5; r[$3] = 1 }
     END { for (k in r) if (t["floor " k] > 0) print t["program " k] / t["floor " k] }' "$work/results" >"$work/ratios"
-  printf '  ratio to the floor (total CPU): %.2f (rounds from %.2f to %.2f)\n' "$(median <"$work/ratios")" \
+  local against_what="the floor"
+  [ -z "$against" ] || [ "${kind%@*}" != saver ] || against_what="the other build"
+  printf '  ratio to %s (total CPU): %.2f (rounds from %.2f to %.2f)\n' "$against_what" "$(median <"$work/ratios")" \
     "$(sort -g "$work/ratios" | head -n 1)" "$(sort -g "$work/ratios" | tail -n 1)"
 }
 
