@@ -11,7 +11,7 @@
 #     client and of its compositor (schedstat of every thread), the board's
 #     ticks a second (read from θ in its title), each client's peak memory
 #     (VmHWM) and which GL/EGL libraries it has mapped; then the medians
-#     over ROUNDS rounds (default 4), each round's program total over its
+#     over ROUNDS rounds (default 6), each round's program total over its
 #     floor's and their median, and how much the saver's peak memory grows
 #     from the smallest output to the largest against how much its floor's
 #     does.
@@ -23,7 +23,9 @@
 # on a fresh compositor of its own, and measures them in turn in slices of
 # SLICE seconds (default 0.5) while the other is stopped (SIGSTOP; its
 # compositor then idles), the first of each pair alternating, until each
-# has run SECONDS (default 15; BOARD-SECONDS, default 10, for the board).
+# has run SECONDS (default 10; BOARD-SECONDS, default 10, for the board).
+# Two compositors can differ by a third for the same client over a whole
+# round, so it is the median of many short rounds that tells.
 # A stopped client's missed ticks are skipped when it goes on (the
 # toolkit's timers and the floors' alike), and each slice begins SETTLE
 # seconds (0.1) after it goes on. CPU and ticks are per second it ran,
@@ -45,9 +47,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
-seconds=15
+seconds=10
 board_seconds=10
-rounds=4
+rounds=6
 slice=0.5
 settle=0.1
 only=""
@@ -218,8 +220,14 @@ slice_of() {
 #   KIND WHO ROUND CLIENT_S COMPOSITOR_S TICKS_PER_S PEAK_MB LOAD LIBRARIES
 measure_round() {
   local kind=$1 round=$2 time=$3 who first second i slices board
-  start_side program "$kind"
-  start_side floor "$kind"
+  # Which side starts first alternates with the round too.
+  if [ $((round % 2)) = 1 ]; then
+    start_side program "$kind"
+    start_side floor "$kind"
+  else
+    start_side floor "$kind"
+    start_side program "$kind"
+  fi
   sleep 1 # past the first full paint
   for who in program floor; do kill -STOP "${side_pid[$who]}"; side_time[$who]=0; done
   board=""
