@@ -86,7 +86,7 @@ void Fill(std::uint32_t* p, std::size_t n, std::uint32_t pixel, bool stream = fa
 // place in the buffer is no longer cached when it is drawn again (the
 // compositor held the buffer meanwhile, and the fill around it does not
 // keep it), and an ordinary copy reads each line before writing it. The
-// saver's frame at 1920 x 1080 costs about a twentieth less so.
+// saver at 1920 x 1080 costs 2 to 5 % less so, against an ordinary copy.
 // StoresDone() before the buffer goes to the compositor.
 void CopyStreamed(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
 #if defined(__x86_64__)
