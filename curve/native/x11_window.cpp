@@ -203,13 +203,6 @@ void X11Window::putOn(std::uint32_t drawable, const QImage& image, const QRect& 
     }
 }
 
-void X11Window::copy(const QRect& from, const QPoint& to) const {
-    if (from.isEmpty()) return;
-    xcb_copy_area(Xcb(connection_), window_, window_, format_.gc, std::int16_t(from.x()),
-                  std::int16_t(from.y()), std::int16_t(to.x()), std::int16_t(to.y()), std::uint16_t(from.width()),
-                  std::uint16_t(from.height()));
-}
-
 std::uint32_t X11Window::createPixmap(const QSize& size) const {
     const xcb_pixmap_t pixmap = xcb_generate_id(Xcb(connection_));
     xcb_create_pixmap(Xcb(connection_), format_.depth, pixmap, window_, std::uint16_t(size.width()),

@@ -41,9 +41,6 @@ public:
     // Sends the pixels of image under `from` (image pixels) to the window
     // with their top-left corner at `to`.
     void put(const QImage& image, const QRect& from, const QPoint& to) const;
-    // Copies the window's own pixels under `from` to `to`.
-    void copy(const QRect& from, const QPoint& to) const;
-
     // An image kept on the server beside the window (its screen and depth),
     // for a picture that moves: the server puts it at each new place from
     // there, as fast as it fills, where a copy of the window's own pixels
