@@ -111,10 +111,6 @@ TEST_F(BoardWaylandScreenTest, ShowsWhatARepaintDrawsAndTheNewestCaption) {
     EXPECT_EQ(Title(), TheBoard().Caption()) << "resumed";
 }
 
-// The output's scale changed under the running board (each row from the
-// one before): the board keeps its drawing, θ and its buttons, takes the
-// new scale's dots, and its ticks go on as a repaint draws them, the
-// figure where it was.
 // On Wayland the icon waits for the window's first frame: it must come all
 // the same, at all six sizes.
 TEST_F(BoardWaylandScreenTest, TakesTheProgramsIconOnceOnTheOutput) {
@@ -122,6 +118,10 @@ TEST_F(BoardWaylandScreenTest, TakesTheProgramsIconOnceOnTheOutput) {
         << Widget().windowIcon().availableSizes().size() << " sizes";
 }
 
+// The output's scale changed under the running board (each row from the
+// one before): the board keeps its drawing, θ and its buttons, takes the
+// new scale's dots, and its ticks go on as a repaint draws them, the
+// figure where it was.
 TEST_F(BoardWaylandScreenTest, KeepsItsStateWhenTheOutputsScaleChanges) {
     struct Row {
         const char* name;

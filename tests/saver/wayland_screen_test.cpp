@@ -110,7 +110,8 @@ TEST_F(SaverWaylandScreenTest, FollowsTheOutputsNewSize) {
     Ticks(30);
     const double first = firstScale_;
     for (const Row& row : {Row{"smaller", {1280, 1024}, first}, Row{"larger again", {1920, 1080}, first},
-                           Row{"four times the pixels", {3840, 2160}, first}, Row{"narrow", {800, 600}, first}, Row{"scale 2", {1920, 1080}, 2},
+                           Row{"four times the pixels", {3840, 2160}, first}, Row{"narrow", {800, 600}, first},
+                           Row{"scale 2", {1920, 1080}, 2},
                            Row{"scale 1.5", {1920, 1080}, 1.5}, Row{"scale 1", {1920, 1080}, 1},
                            Row{"scale 1.25", {1920, 1080}, 1.25}}) {
         SetOutputSize(row.size);
