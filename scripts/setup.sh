@@ -45,8 +45,10 @@ packages=(
   # scheduler the system has, and need none to build or run
   cmake ninja-build g++ qt6-base-dev libfontconfig-dev libcups2-dev libxcb1-dev libx11-dev
   # drawing into a Wayland window's surface past Qt's backing store: Qt's
-  # platform native interface (a private header) and the client library
-  qt6-base-private-dev libwayland-dev pkg-config
+  # platform native interface (a private header) and the client library;
+  # the saver's own window: xdg-shell turned into C by wayland-scanner at
+  # build time, and the keyboard's keymap
+  qt6-base-private-dev libwayland-dev pkg-config wayland-protocols libwayland-bin libxkbcommon-dev
   # their Debian package: its dependencies found by dpkg-shlibdeps, which
   # CPack runs on the files that "file" finds to be programs
   dpkg-dev file
@@ -75,9 +77,6 @@ test_packages=(
   # a Wayland session: a headless compositor with its screenshot, key,
   # idle and virtual-pointer tools
   sway grim wtype swayidle jq
-  # the Wayland floor clients of the benchmarks: xdg-shell and xdg-decoration
-  # turned into C by wayland-scanner at build time
-  wayland-protocols libwayland-bin
   # fuzzing: the compiler with its fuzzer runtime, and llvm-symbolizer for
   # the stack traces of a finding
   clang libclang-rt-14-dev llvm

@@ -20,7 +20,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "curve/native/wayland_connection.h"
 #include "curve/native/wayland_surface.h"
+#include "curve/native/wayland_toplevel.h"
 
 namespace pendara::native {
 
@@ -205,7 +207,7 @@ bool WaylandPainter::begin() {
     if (active_ || repaintPending_) return false;
     watch();
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !(qtShown_ || whole_) || !unscaled_) return false;
+    if (!w || !exposed() || !(qtShown_ || whole_) || !unscaled_) return false;
     if (!linesKnown_) {
         linesShown_ = parts_.lines();
         linesKnown_ = true;
@@ -343,13 +345,15 @@ void WaylandPainter::bands(std::size_t index, const QLine& l, std::vector<QRect>
 void WaylandPainter::commitFrame() {
     if (!pending_ || active_ || repaintPending_) return;
     QWindow* w = window_.windowHandle();
-    if (!w || !w->isExposed() || !(qtShown_ || whole_)) return;
+    if (!w || !exposed() || !(qtShown_ || whole_)) return;
     if (!surface_) {
-        surface_ = WaylandSurface::Of(w, [this] {
-            // From Qt's dispatch of the connection: the commit waits for the
-            // event loop.
+        auto frameDone = [this] {
+            // From the connection's dispatch: the commit waits for the event
+            // loop.
             QMetaObject::invokeMethod(this, &WaylandPainter::commitFrame, Qt::QueuedConnection);
-        });
+        };
+        surface_ = own_ ? WaylandSurface::On(own_->display(), own_->surface(), frameDone)
+                        : WaylandSurface::Of(w, frameDone);
         if (!surface_) {
             // No surface to draw on: Qt paints, as it would without this.
             stopWhole();
@@ -584,7 +588,46 @@ bool WaylandPainter::paintWhole() {
     whole_ = true;
     // Qt then neither paints the window nor fills a buffer of its size.
     window_.setUpdatesEnabled(false);
+    // Nor shows it: a window of the program's own connection stands in for
+    // it, where one can be made.
+    if (WaylandConnection::Get()) {
+        ownWanted_ = true;
+        window_.setAttribute(Qt::WA_DontShowOnScreen);
+    }
     return true;
+}
+
+bool WaylandPainter::exposed() const {
+    if (ownWanted_) return own_ && own_->configured();
+    return window_.windowHandle() && window_.windowHandle()->isExposed();
+}
+
+// Shown: the window of one's own at a screen of one dot a pixel, Qt's
+// window at any other.
+void WaylandPainter::showOwn() {
+    if (!ownWanted_ || own_) return;
+    readScreen();
+    if (unscaled_)
+        own_ = WaylandToplevel::For(window_.windowHandle(), [this] {
+            // The compositor's configure: drawn whole at its next frame.
+            qtPaints_ = true;
+            handBack();
+        });
+    if (!own_) showByQt();
+}
+
+// From here on Qt shows the window and paints it, as any other.
+void WaylandPainter::showByQt() {
+    if (!ownWanted_) return;
+    ownWanted_ = false;
+    surface_.reset();
+    own_.reset();
+    stopWhole();
+    window_.setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (window_.isVisible()) {
+        window_.hide();
+        window_.show();
+    }
 }
 
 void WaylandPainter::stopWhole() {
@@ -599,6 +642,7 @@ void WaylandPainter::drawWholeLater() {
     readScreen();
     if (!unscaled_) {
         // At a scale Qt paints it, as every other window.
+        if (ownWanted_) return showByQt();
         stopWhole();
         window_.update();
         return;
@@ -707,12 +751,17 @@ bool WaylandPainter::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::Show:
         case QEvent::WinIdChange:
             watch();
+            if (e->type() == QEvent::Show) showOwn();
             break;
         case QEvent::Resize:
             handBack();
             break;
+        case QEvent::WindowTitleChange:
+            if (own_) own_->setTitle(window_.windowTitle());
+            break;
         case QEvent::Hide:
             dropSurface();
+            own_.reset();
             break;
         default:
             break;

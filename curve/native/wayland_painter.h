@@ -35,6 +35,7 @@ class QWindow;
 namespace pendara::native {
 
 class WaylandSurface;
+class WaylandToplevel;
 
 class WaylandPainter final : public QObject, public TickPainter {
 public:
@@ -86,6 +87,9 @@ private:
     void qtPainted();
     void dropSurface();
     void watch();
+    bool exposed() const;
+    void showOwn();
+    void showByQt();
 
     QWidget& window_;
     PaintedWindow parts_;
@@ -130,6 +134,11 @@ private:
     int commitsSinceQt_ = 0;
     // Qt paints none of the window: it is drawn here from its first frame.
     bool whole_ = false;
+    // Nor shows it: on Wayland a window of the program's own connection
+    // stands in for it (own_, while it is shown), so that the compositor's
+    // answers to its frames do not wake Qt's event threads.
+    bool ownWanted_ = false;
+    std::unique_ptr<WaylandToplevel> own_;
 };
 
 }  // namespace pendara::native

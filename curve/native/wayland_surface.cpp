@@ -43,8 +43,12 @@ std::unique_ptr<WaylandSurface> WaylandSurface::Of(QWindow* window, std::functio
     if (!native) return nullptr;
     auto* display = static_cast<wl_display*>(native->nativeResourceForWindow("display", window));
     auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
-    if (!display || !surface) return nullptr;
+    return On(display, surface, std::move(frameDone));
+}
 
+std::unique_ptr<WaylandSurface> WaylandSurface::On(wl_display* display, wl_surface* surface,
+                                                   std::function<void()> frameDone) {
+    if (!display || !surface) return nullptr;
     std::unique_ptr<WaylandSurface> s(new WaylandSurface);
     s->display_ = display;
     s->surface_ = surface;
@@ -116,7 +120,8 @@ WaylandSurface::Buffer* WaylandSurface::createBuffer(const QSize& size) {
 }
 
 WaylandSurface::Buffer* WaylandSurface::take(const QSize& size) {
-    // The releases Qt's event thread has read for this queue.
+    // The releases read for this queue (by Qt's event thread, or the
+    // program's own connection).
     wl_display_dispatch_queue_pending(display_, queue_);
     std::erase_if(buffers_, [&](const std::unique_ptr<Buffer>& b) {
         if (b->size == size) return false;
@@ -145,8 +150,9 @@ void WaylandSurface::commit(Buffer& b, const std::vector<QRect>& damage, bool al
     } else {
         for (const QRect& r : damage) damaged(r);
     }
-    // Made from Qt's surface, the callback is on Qt's queue, which Qt
-    // dispatches on this thread as soon as the event comes.
+    // Made from the surface, the callback is on its queue (Qt's, or the
+    // program's own connection's), dispatched on this thread as soon as the
+    // event comes.
     if (frame && !frame_) {
         frame_ = wl_surface_frame(surface_);
         wl_callback_add_listener(frame_, &kFrameListener, this);

@@ -1,7 +1,7 @@
 #pragma once
 // Buffers of the program's own on the Wayland surface that Qt made for a
-// window: shared-memory buffers drawn into directly and attached to Qt's
-// wl_surface, so that a tick's frame reaches the compositor without Qt's
+// window (or on one of the program's own connection): shared-memory buffers
+// drawn into directly and attached to the wl_surface, so that a tick's frame reaches the compositor without Qt's
 // backing store (which copies its whole last buffer into the next one and
 // clears what it paints first). Qt keeps the surface and everything else
 // about the window; this only attaches, damages and commits. Only the
@@ -34,6 +34,10 @@ public:
     // dispatch of the connection, when the compositor asks for the frame
     // after a commit.
     static std::unique_ptr<WaylandSurface> Of(QWindow* window, std::function<void()> frameDone);
+    // The same on a surface of the program's own connection, dispatched by
+    // the program.
+    static std::unique_ptr<WaylandSurface> On(wl_display* display, wl_surface* surface,
+                                              std::function<void()> frameDone);
     ~WaylandSurface();
     WaylandSurface(const WaylandSurface&) = delete;
     WaylandSurface& operator=(const WaylandSurface&) = delete;
@@ -74,10 +78,10 @@ private:
     static const wl_callback_listener kFrameListener;
 
     wl_display* display_ = nullptr;
-    wl_surface* surface_ = nullptr;  // Qt's
+    wl_surface* surface_ = nullptr;  // Qt's, or of the program's own connection
     wl_event_queue* queue_ = nullptr;  // the buffers' events, dispatched here
     wl_shm* shm_ = nullptr;
-    wl_callback* frame_ = nullptr;  // on Qt's queue: its dispatch runs frameDone
+    wl_callback* frame_ = nullptr;  // on the surface's queue: its dispatch runs frameDone
     std::function<void()> frameDone_;
     std::vector<std::unique_ptr<Buffer>> buffers_;
 };
