@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Pendara.scr in a Wayland session (a headless sway, as an ordinary user):
 # "/S" covers the output as a fullscreen surface (app_id pendara-saver),
-# its background changing colour and the square moving, until a key, a
-# click or a sideways move of the pointer ends it (a vertical move and Shift
-# do not); "/C" opens the
+# its background changing colour and the square moving, without waking the
+# toolkit's threads at each frame, until a key, a click or a sideways move
+# of the pointer ends it (a vertical move and Shift do not); "/C" opens the
 # dialog (app_id pendara-saver-settings, the settings entry's, also for its
 # preview) whose preview covers the output and closes on a key while the
 # dialog stays; swayidle starts the saver when the session is idle; the
@@ -88,6 +88,21 @@ ticked_twice() {
   colour=$(wl_pixel 0 0)
   wait_for 50 corner_changed_from "$colour" || return 0
 }
+# The program itself: the deepest process under the one started.
+program_pid() {
+  local p=$app_pid c
+  while c=$(pgrep -P "$p" 2>/dev/null | head -n 1) && [ -n "$c" ]; do p=$c; done
+  echo "$p"
+}
+# How often the program's threads other than the main one have been woken.
+other_threads_woken() {
+  local t total=0
+  for t in /proc/"$1"/task/*; do
+    [ "${t##*/}" = "$1" ] && continue
+    total=$((total + $(awk '/_ctxt_switches:/ { n += $2 } END { print n + 0 }' "$t/status" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 # The twips of the picture (6180) in pixels at 15 twips a pixel.
 square=412
 
@@ -113,6 +128,15 @@ if wait_for 100 has_sway_window Form1; then
   [ "$app_id" = pendara-saver ] && pass "/S names the saver as its app (app_id $app_id)" ||
     fail "/S has the app_id \"$app_id\", not pendara-saver"
   ticked_twice
+  # Its frames go to the compositor on a connection of its own, read on the
+  # main thread: the toolkit's threads, which read the toolkit's
+  # connection, are not woken by each frame's answer (50 a second).
+  pid=$(program_pid)
+  woken=$(other_threads_woken "$pid")
+  sleep 2
+  woken=$(($(other_threads_woken "$pid") - woken))
+  [ "$woken" -lt 20 ] && pass "the toolkit's threads sleep while the saver draws (woken $woken times in 2 s)" ||
+    fail "the toolkit's threads were woken $woken times in 2 s of drawing"
   wait_for 50 cursor_gone || true
   during=$(colours_at_pointer)
   [ "$before" -gt 1 ] && [ "$during" = 1 ] && pass "the cursor hides (colours at the pointer: $before, then $during)" ||
