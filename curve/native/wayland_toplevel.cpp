@@ -27,6 +27,10 @@ QString AppId() {
 std::unique_ptr<WaylandToplevel> WaylandToplevel::For(QWindow* window, std::function<void()> configured) {
     WaylandConnection* c = window ? WaylandConnection::Get() : nullptr;
     if (!c) return nullptr;
+    // Fullscreen on the screen's own output; where the compositor does not
+    // name its outputs, only one output is sure to be the screen's.
+    wl_output* output = window->screen() ? c->output(window->screen()->name()) : nullptr;
+    if (!output && QGuiApplication::screens().size() > 1) return nullptr;
     std::unique_ptr<WaylandToplevel> t(new WaylandToplevel);
     t->connection_ = c;
     t->window_ = window;
@@ -40,7 +44,7 @@ std::unique_ptr<WaylandToplevel> WaylandToplevel::For(QWindow* window, std::func
     xdg_toplevel_add_listener(t->toplevel_, &kToplevelListener, t.get());
     t->setTitle(window->title());
     xdg_toplevel_set_app_id(t->toplevel_, AppId().toUtf8().constData());
-    xdg_toplevel_set_fullscreen(t->toplevel_, window->screen() ? c->output(window->screen()->name()) : nullptr);
+    xdg_toplevel_set_fullscreen(t->toplevel_, output);
     wl_surface_commit(t->surface_);
     c->add(t.get());
     c->flush();

@@ -27,7 +27,9 @@ class WaylandConnection;
 class WaylandToplevel {
 public:
     // A fullscreen window standing for `window` on its screen's output; none
-    // where the program's own connection cannot be made. `configured` runs
+    // where the program's own connection cannot be made, or where the
+    // compositor does not say which of several outputs is the screen's.
+    // `configured` runs
     // whenever the compositor has configured the window anew (it may be
     // drawn, at the size it has now).
     static std::unique_ptr<WaylandToplevel> For(QWindow* window, std::function<void()> configured);
