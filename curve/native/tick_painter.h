@@ -70,8 +70,9 @@ public:
 
     // The window shows only its background colour, which the window system
     // paints, and controls above it: where the painter can draw all of it
-    // by itself (on X11), Qt is told to paint none of it, and so keeps no
-    // copy of a window as large as the screen. True when it took that on.
+    // by itself (on X11 and on Wayland), Qt is told to paint none of it, and
+    // so keeps no copy of a window as large as the screen. True when it took
+    // that on.
     virtual bool paintWhole() { return false; }
 };
 

@@ -610,7 +610,6 @@ void WaylandPainter::showOwn() {
     if (unscaled_)
         own_ = WaylandToplevel::For(window_.windowHandle(), [this] {
             // The compositor's configure: drawn whole at its next frame.
-            qtPaints_ = true;
             handBack();
         });
     if (!own_) showByQt();

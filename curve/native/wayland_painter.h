@@ -11,8 +11,13 @@
 // The first showing, a resize, an exposure and whatever the toolkit paints
 // by itself go through Qt as before: before Qt paints, everything it has not
 // seen is handed back to it and it repaints the whole window, so that its
-// buffer shows the same frame. Made by TickPainter::For, which alone sees
-// this header.
+// buffer shows the same frame. A window drawn whole (paintWhole) is not
+// shown by Qt at all where its screen has one dot a pixel: a fullscreen
+// window of the program's own Wayland connection (WaylandToplevel) stands
+// in for it, so that the compositor's answers to its frames wake neither
+// Qt's event threads nor, through them, the main thread a second time; at
+// any other scale, or once the screen takes one, Qt shows and paints it.
+// Made by TickPainter::For, which alone sees this header.
 
 #include <QColor>
 #include <QElapsedTimer>
