@@ -2,8 +2,9 @@
 # Pendara.scr in a Wayland session (a headless sway, as an ordinary user):
 # "/S" covers the output as a fullscreen surface (app_id pendara-saver),
 # its background changing colour and the square moving, without waking the
-# toolkit's threads at each frame, until a key, a click or a sideways move
-# of the pointer ends it (a vertical move and Shift do not); "/C" opens the
+# toolkit's threads at each frame, until a key, a click, a sideways move
+# of the pointer (a vertical move and Shift do not) or the compositor's
+# request to close it ends it; "/C" opens the
 # dialog (app_id pendara-saver-settings, the settings entry's, also for its
 # preview) whose preview covers the output and closes on a key while the
 # dialog stays; swayidle starts the saver when the session is idle; the
@@ -169,7 +170,8 @@ else
   stop_app
 fi
 
-# --- the other ways out: a key that gives a character, a click.
+# --- the other ways out: a key that gives a character, a click, the
+# compositor's close request (swaymsg kill).
 ends_on() {
   local what=$1
   shift
@@ -187,6 +189,7 @@ ends_on() {
 }
 ends_on "the key a" wl_keys a
 ends_on "a click" wl_pointer click
+ends_on "the compositor's request to close it" wl swaymsg -q '[title="^Form1$"] kill'
 settings_unchanged && pass "the saver left Pendara.ini as it was" || fail "the saver changed Pendara.ini"
 
 # --- /C: the dialog and its preview.
