@@ -1,9 +1,12 @@
 #include "curve/native/wayland_connection.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +19,25 @@
 namespace pendara::native {
 
 namespace {
+
+// The process at the other end of a connection's socket.
+pid_t PeerOf(wl_display* display) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(wl_display_get_fd(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return -1;
+    return peer.pid;
+}
+
+// A connection to Qt's compositor: the environment may name another one
+// now (libwayland takes WAYLAND_SOCKET, an inherited socket, out of it once
+// Qt has used it).
+bool ToQtsCompositor(wl_display* display) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* qts = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+    if (!qts) return false;
+    const pid_t peer = PeerOf(qts);
+    return peer > 0 && peer == PeerOf(display);
+}
 
 void Ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {Ping};
@@ -33,9 +55,13 @@ WaylandConnection* WaylandConnection::Get() {
     // Made once: a connection that could not be made, or broke, is not
     // tried again (the compositor that went takes Qt's connection too).
     static WaylandConnection* connection = [] () -> WaylandConnection* {
-        if (!QCoreApplication::instance()) return nullptr;
+        if (!qGuiApp) return nullptr;
         wl_display* display = wl_display_connect(nullptr);
         if (!display) return nullptr;
+        if (!ToQtsCompositor(display)) {
+            wl_display_disconnect(display);
+            return nullptr;
+        }
         auto* c = new WaylandConnection;
         c->display_ = display;
         c->registry_ = wl_display_get_registry(display);

@@ -133,7 +133,7 @@ struct WaylandSeat::Listeners {
             QWindowSystemInterface::handleWindowActivated(s->keyboardOn_->window(), Qt::ActiveWindowFocusReason);
     }
     static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-        static_cast<WaylandSeat*>(data)->keyboardOn_ = nullptr;
+        static_cast<WaylandSeat*>(data)->leaveKeyboard();
     }
     static void Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t time, std::uint32_t key,
                     std::uint32_t state) {
@@ -174,7 +174,16 @@ WaylandSeat::~WaylandSeat() {
 
 void WaylandSeat::forget(const WaylandToplevel* t) {
     if (pointerOver_ == t) pointerOver_ = nullptr;
-    if (keyboardOn_ == t) keyboardOn_ = nullptr;
+    if (keyboardOn_ == t) leaveKeyboard();
+}
+
+// The keyboard's window is no longer the active one, unless another came
+// meanwhile (Qt's own, through its connection).
+void WaylandSeat::leaveKeyboard() {
+    QWindow* left = keyboardOn_ ? keyboardOn_->window() : nullptr;
+    keyboardOn_ = nullptr;
+    if (left && QGuiApplication::focusWindow() == left)
+        QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
 }
 
 void WaylandSeat::capabilities(std::uint32_t caps) {

@@ -36,6 +36,7 @@ private:
     void capabilities(std::uint32_t caps);
     void keymap(int fd, std::uint32_t size);
     int modifiers() const;
+    void leaveKeyboard();
 
     WaylandConnection& connection_;
     wl_seat* seat_ = nullptr;
