@@ -173,7 +173,8 @@ void WaylandConnection::flush() {
 // more. Qt's connection, which the same compositor served, ends the program
 // where the compositor went.
 void WaylandConnection::broke() {
-    if (!broken_) qWarning("The program's own Wayland connection broke: %s", std::strerror(wl_display_get_error(display_)));
+    if (!broken_)
+        qWarning("The program's own Wayland connection broke: %s", std::strerror(wl_display_get_error(display_)));
     broken_ = true;
     if (notifier_) notifier_->setEnabled(false);
 }

@@ -189,10 +189,9 @@ void WaylandSeat::leaveKeyboard() {
 void WaylandSeat::capabilities(std::uint32_t caps) {
     const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER, keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     if (pointer && !pointer_) {
-        static const wl_pointer_listener kListener = {Listeners::Enter,      Listeners::Leave,    Listeners::Motion,
-                                                      Listeners::Button,     Listeners::Axis,     Listeners::Frame,
-                                                      Listeners::AxisSource, Listeners::AxisStop, Listeners::AxisDiscrete,
-                                                      nullptr};
+        static const wl_pointer_listener kListener = {
+            Listeners::Enter, Listeners::Leave,      Listeners::Motion,   Listeners::Button,       Listeners::Axis,
+            Listeners::Frame, Listeners::AxisSource, Listeners::AxisStop, Listeners::AxisDiscrete, nullptr};
         pointer_ = wl_seat_get_pointer(seat_);
         wl_pointer_add_listener(pointer_, &kListener, this);
     } else if (!pointer && pointer_) {
@@ -217,9 +216,10 @@ void WaylandSeat::keymap(int fd, std::uint32_t size) {
     void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED) return;
     if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    // The keymap's text ends with its terminating zero.
-    xkb_keymap* km = xkb_ ? xkb_keymap_new_from_buffer(xkb_, static_cast<const char*>(map), strnlen(static_cast<const char*>(map), size),
-                                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+    // The keymap's text, without the terminating zero the compositor sends.
+    const char* text = static_cast<const char*>(map);
+    xkb_keymap* km = xkb_ ? xkb_keymap_new_from_buffer(xkb_, text, strnlen(text, size), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                       XKB_KEYMAP_COMPILE_NO_FLAGS)
                           : nullptr;
     munmap(map, size);
     if (!km) return;
