@@ -87,16 +87,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# shellcheck source=../tests/display_lib.sh
-. "$root/tests/display_lib.sh"
-# shellcheck source=../tests/test_user_lib.sh
-. "$root/tests/test_user_lib.sh"
-# shellcheck source=../tests/wayland_lib.sh
-. "$root/tests/wayland_lib.sh"
-wayland_tools_present || { echo "wayland_bench.sh: sway, grim, wtype or jq is missing (scripts/setup.sh --for-tests installs them)" >&2; exit 1; }
-for file in bench/board_bench bench/wayland_saver_floor bench/wayland_board_floor saver/Pendara.scr "figure/Pendara'"; do
-  [ -x "$build/$file" ] || { echo "wayland_bench.sh: $build/$file is missing (scripts/setup.sh --for-tests builds it)" >&2; exit 1; }
-done
+# shellcheck source=wayland_session_lib.sh
+. "$root/bench/wayland_session_lib.sh"
+wayland_bench_ready wayland_bench.sh bench/board_bench bench/wayland_saver_floor bench/wayland_board_floor saver/Pendara.scr "figure/Pendara'"
 
 open_wayland_work
 
